@@ -25,3 +25,40 @@ private:
 };
 
 } // namespace zoTest
+
+namespace zoTest {
+
+// Whether text is exactly what printf would make of format, where each %f stands for any
+// number printed with six decimals (a time) and %d for any integer. Other characters match
+// themselves, so timing lines can be checked without knowing their seconds.
+inline bool matchesFormat(std::string const& text, std::string const& format) {
+  std::size_t t = 0;
+  auto digits = [&](std::size_t& pos) {
+    std::size_t start = pos;
+    while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9')
+      ++pos;
+    return pos > start;
+  };
+  for (std::size_t f = 0; f < format.size(); ++f) {
+    if (format[f] == '%' && f + 1 < format.size() && (format[f + 1] == 'f' || format[f + 1] == 'd')) {
+      bool const isFloat = format[++f] == 'f';
+      if (t < text.size() && text[t] == '-')
+        ++t;
+      if (!digits(t))
+        return false;
+      if (isFloat) {
+        if (t >= text.size() || text[t] != '.')
+          return false;
+        std::size_t start = ++t;
+        digits(t);
+        if (t - start != 6)
+          return false;
+      }
+    } else if (t >= text.size() || text[t++] != format[f]) {
+      return false;
+    }
+  }
+  return t == text.size();
+}
+
+} // namespace zoTest

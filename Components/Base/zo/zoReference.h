@@ -44,12 +44,14 @@ public:
   // Takes the new reference before releasing the old one, so self-assignment is safe.
   Reference& operator=(Reference const& o) { return assign(o.m_ptr); }
   Reference& operator=(T* p) { return assign(p); }
+  // Takes o's pointer before releasing the old object, which may own o (head = move(head->next)).
   Reference& operator=(Reference&& o) noexcept {
-    if (this != &o) {
-      release();
-      m_ptr = o.m_ptr;
-      o.m_ptr = nullptr;
-    }
+    T* p = o.m_ptr;
+    o.m_ptr = nullptr;
+    T* old = m_ptr;
+    m_ptr = p;
+    if (old)
+      old->releaseReference();
     return *this;
   }
 

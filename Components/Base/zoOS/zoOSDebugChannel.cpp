@@ -1,8 +1,9 @@
 #include "Base/zoOS/zoOSDebugChannel.h"
 
+#include "Base/zoString/zoStringCString.h"
+
 #include <cstdarg>
 #include <cstdio>
-#include <vector>
 
 namespace zoOS {
 
@@ -13,16 +14,7 @@ void DebugChannel::print(char const* fmt, ...) const {
     return;
   va_list args;
   va_start(args, fmt);
-  va_list copy;
-  va_copy(copy, args);
-  int n = std::vsnprintf(nullptr, 0, fmt, copy);
-  va_end(copy);
-  std::string text;
-  if (n > 0) {
-    std::vector<char> buf(static_cast<size_t>(n) + 1);
-    std::vsnprintf(buf.data(), buf.size(), fmt, args);
-    text.assign(buf.data(), static_cast<size_t>(n));
-  }
+  std::string text = zoString::CString::vformat(fmt, args);
   va_end(args);
 
   std::lock_guard<std::mutex> lock(m_mutex);

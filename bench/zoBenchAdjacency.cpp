@@ -1,0 +1,116 @@
+// Adjacency builders on a synthetic grid of 2 M triangles and on the bunny, with one thread and
+// with every hardware thread. Throughput is triangle corners per second.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Base/zoUtil/zoUtilThreadPool.h"
+#include "Geometry/alg/mesh/zoGeomMeshAdjacency.h"
+#include "Geometry/defs/zoGeomCompactMesh.h"
+
+// The tests' OBJ reading, compiled in so the bench needs no test library.
+#include "../tests/support/zoTestObj.cpp"
+
+namespace {
+
+// 1000 x 1000 quads, two triangles each: 2 M triangles, 1 M vertices.
+zoGeom::CompactMesh const& grid() {
+  static zoGeom::CompactMesh const mesh = [] {
+    int const n = 1000;
+    std::vector<int> c;
+    c.reserve(static_cast<std::size_t>(6) * n * n);
+    auto id = [n](int i, int j) { return j * (n + 1) + i; };
+    for (int j = 0; j < n; ++j)
+      for (int i = 0; i < n; ++i) {
+        int const a = id(i, j), b = id(i + 1, j), d = id(i, j + 1), e = id(i + 1, j + 1);
+        c.insert(c.end(), {a, b, e, a, e, d});
+      }
+    zoGeom::CompactMesh m((n + 1) * (n + 1));
+    m.copyTriangles(static_cast<int>(c.size() / 3), c.data());
+    return m;
+  }();
+  return mesh;
+}
+
+// Null when bunny.obj cannot be read.
+zoGeom::CompactMesh const* bunny() {
+  static std::unique_ptr<zoGeom::CompactMesh> const mesh = [] {
+    auto m = std::make_unique<zoGeom::CompactMesh>();
+    if (!zoTest::readObj(std::string(ZOGEOM_MESH_DIR) + "/bunny.obj", *m) ||
+        m->getNumTriangles() == 0)
+      m.reset();
+    return m;
+  }();
+  return mesh.get();
+}
+
+zoGeom::CompactMesh const* meshOf(benchmark::State& state) {
+  zoUtil::ThreadPool::setSharedThreadCount(static_cast<int>(state.range(1)));
+  state.counters["threads"] = zoUtil::ThreadPool::get().getNumThreads();
+  zoGeom::CompactMesh const* mesh = state.range(0) == 0 ? &grid() : bunny();
+  if (!mesh)
+    state.SkipWithError("bunny.obj not found");
+  return mesh;
+}
+
+void setCorners(benchmark::State& state, zoGeom::CompactMesh const& mesh) {
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 3 * mesh.getNumTriangles());
+}
+
+void BM_MeshAdjTris(benchmark::State& state) {
+  zoGeom::CompactMesh const* mesh = meshOf(state);
+  if (!mesh)
+    return;
+  zoGeom::MeshAdjTris out;
+  for (auto _ : state) {
+    zoGeom::meshAdjTris(*mesh, out);
+    benchmark::DoNotOptimize(out.getElements());
+  }
+  setCorners(state, *mesh);
+}
+
+void BM_MeshAdjVertices(benchmark::State& state) {
+  zoGeom::CompactMesh const* mesh = meshOf(state);
+  if (!mesh)
+    return;
+  zoGeom::MeshAdjTris adj;
+  zoGeom::meshAdjTris(*mesh, adj);
+  zoGeom::MeshAdjVertices out;
+  for (auto _ : state) {
+    zoGeom::meshAdjVertices(*mesh, adj, out);
+    benchmark::DoNotOptimize(out.getRows());
+  }
+  state.counters["maxCount"] = out.getMaxCount();
+  setCorners(state, *mesh);
+}
+
+void BM_MeshTriAdjTris(benchmark::State& state) {
+  zoGeom::CompactMesh const* mesh = meshOf(state);
+  if (!mesh)
+    return;
+  zoGeom::MeshTriAdjTris out;
+  for (auto _ : state) {
+    zoGeom::meshTriAdjTris(*mesh, out);
+    benchmark::DoNotOptimize(out.getData().getElements());
+  }
+  setCorners(state, *mesh);
+}
+
+// Arguments: mesh (0 grid, 1 bunny), threads (1, or 0 for every hardware thread).
+void meshesAndThreads(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"bunny", "threads"});
+  for (int mesh : {0, 1})
+    for (int threads : {1, 0})
+      b->Args({mesh, threads});
+  b->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+} // namespace
+
+BENCHMARK(BM_MeshAdjTris)->Apply(meshesAndThreads);
+BENCHMARK(BM_MeshAdjVertices)->Apply(meshesAndThreads);
+BENCHMARK(BM_MeshTriAdjTris)->Apply(meshesAndThreads);
+
+BENCHMARK_MAIN();
