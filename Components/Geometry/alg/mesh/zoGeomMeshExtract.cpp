@@ -1,0 +1,119 @@
+// Extracting a subset of a compact mesh into another: every named per-vertex attribute is
+// gathered element by element in the subset's vertex order, and the subset's triangles are
+// renumbered through one old-to-new table over the source's vertices. Linear in the subset's
+// size plus that table.
+#include "Geometry/alg/mesh/zoGeomMeshExtract.h"
+
+#include <algorithm>
+
+#include "Base/zo/zoContainers.h"
+#include "Base/zoOS/zoOSStopWatch.h"
+#include "Geometry/alg/mesh/zoGeomMeshSelect.h"
+#include "Geometry/defs/zoGeomCompactMesh.h"
+#include "Geometry/defs/zoGeomDebug.h"
+#include "Geometry/defs/zoGeomMeshModification.h"
+#include "Geometry/defs/zoGeomMeshSubset.h"
+
+namespace zoGeom {
+
+namespace {
+
+inline bool inRange(int i, int n) { return static_cast<unsigned>(i) < static_cast<unsigned>(n); }
+
+void extract(CompactMesh& dst, CompactMesh const& src, MeshSubset const& subset,
+             zoOS::StopWatch& watch) {
+  int const numVerts = subset.getNumVertices();
+  int const numTris = subset.getNumTriangles();
+  int const* vertexList = subset.getVertices();
+  int const* triangleList = subset.getTriangles();
+  int const srcVerts = src.getNumVertices();
+  int const srcTris = src.getNumTriangles();
+
+  MeshModification mod(&dst, MeshModification::Topology);
+  dst.resizeVertexArray(numVerts);
+
+  for (int a = 0; MeshAttributes const* from = src.getAttributes(a); ++a) {
+    MeshAttributes* to = nullptr;
+    if (from->getName() == PointMesh::VerticesName) {
+      to = dst.getAttributes(0);
+    } else {
+      dst.deleteAttributes(from->getName());
+      to = dst.allocAttributes(from->getName(), from->getDimension());
+      if (!to)
+        continue;
+      to->setComputed(from->isComputed());
+      to->setStorageRequired(from->needsStorage());
+      mod.vertexAttribsModified(from->getName());
+    }
+    float* out = to->getData();
+    float const* in = from->getData();
+    int const dim = from->getDimension();
+    if (!out || to->getDimension() != dim)
+      continue;
+    for (int i = 0; i < numVerts; ++i) {
+      int const v = vertexList[i];
+      float* o = out + static_cast<std::size_t>(i) * dim;
+      if (inRange(v, srcVerts) && in)
+        std::copy_n(in + static_cast<std::size_t>(v) * dim, dim, o);
+      else
+        std::fill(o, o + dim, 0.0f);
+    }
+  }
+
+  zo::vector<int> newIndex(static_cast<std::size_t>(srcVerts), -1);
+  for (int i = 0; i < numVerts; ++i)
+    if (inRange(vertexList[i], srcVerts))
+      newIndex[std::size_t(vertexList[i])] = i;
+  auto corner = [&](int v) { return inRange(v, srcVerts) ? newIndex[std::size_t(v)] : -1; };
+
+  dst.resizeTriangleArray(numTris);
+  MeshTriangle* out = dst.getTriangles();
+  MeshTriangle const* in = src.getTriangles();
+  for (int j = 0; j < numTris; ++j) {
+    int const t = triangleList[j];
+    if (inRange(t, srcTris))
+      out[j].set(corner(in[t].v0), corner(in[t].v1), corner(in[t].v2));
+    else
+      out[j].set(-1, -1, -1);
+  }
+
+  if (float const* srcNormals = src.getTriangleNormals()) {
+    if (float* dstNormals = dst.allocTriangleNormalArray())
+      for (int j = 0; j < numTris; ++j) {
+        int const t = triangleList[j];
+        float* o = dstNormals + 3 * std::size_t(j);
+        if (inRange(t, srcTris))
+          std::copy(srcNormals + 3 * std::size_t(t), srcNormals + 3 * std::size_t(t) + 3, o);
+        else
+          std::fill(o, o + 3, 0.0f);
+      }
+    mod.triangleNormalsModified();
+  } else if (dst.hasTriangleNormals()) {
+    dst.deleteTriangleNormals();
+    mod.triangleNormalsModified();
+  }
+
+  dst.modified(mod);
+  debugChannel().print("  copied triangles: %f s\n", watch.clear());
+}
+
+} // namespace
+
+void meshExtract(CompactMesh& dst, CompactMesh const& src, MeshSubset const& subset) {
+  debugChannel().print("MeshExtract:  extracting %d(%d) vertices, %d(%d) triangles\n",
+                       subset.getNumVertices(), src.getNumVertices(), subset.getNumTriangles(),
+                       src.getNumTriangles());
+  zoOS::StopWatch watch;
+  if (&dst == &src) {
+    CompactMesh const copy(src);
+    extract(dst, copy, subset, watch);
+  } else {
+    extract(dst, src, subset, watch);
+  }
+}
+
+void meshExtract(CompactMesh& dst, CompactMesh const& src) {
+  meshExtract(dst, src, *meshSubsetFromSelection(src));
+}
+
+} // namespace zoGeom
