@@ -1,0 +1,158 @@
+#pragma once
+
+// Elementary ray and line tests against one triangle, the single-ray record shared by the ray
+// walks and tracers, and the library's one global setting, the back-face cull distance.
+//
+// Triangles come as three pointers to float triples (mesh vertex storage); directions are doubles.
+// The hit tests follow Moeller and Trumbore ("Fast, minimum storage ray/triangle intersection",
+// 1997) with unnormalised barycentrics: edges and offset are formed in float and widened, all
+// later arithmetic is double. They are inline because the tracers call them in their inner loop.
+// A hit means origin + t * dir == (1 - u - v) * c0 + u * c1 + v * c2, t in units of |dir|.
+
+#include <atomic>
+#include <cfloat>
+#include <cmath>
+
+#include "Base/zoLinear/zoLinearPoint.h"
+#include "Base/zoLinear/zoLinearTolerance.h"
+#include "Geometry/alg/zoGeomAlgExport.h"
+
+namespace zoGeom {
+
+namespace detail {
+// Read by every two-sided test on every thread while a host may change it, hence atomic; relaxed
+// ordering is enough because nothing else is published through it.
+ZO_GEOMALG_API extern std::atomic<double> backfaceCullDistance;
+
+// |det| at or below this means the ray runs along the triangle's plane (or the triangle is
+// degenerate): no hit.
+inline constexpr double rayTriangleDetTol = 1e-6;
+}  // namespace detail
+
+// Sets the distance below which back faces are culled by the two-sided test (initially 1e-6).
+// Any value is stored; a negative one lets back faces behind the origin count as hits.
+ZO_GEOMALG_API void setBackfaceCullDistance(double distance);
+
+// Two-sided ray/triangle test. Direction FIRST, origin second.
+// Front faces (the ray runs against the counter-clockwise normal) hit for any t, negative t
+// included; back faces hit only when t >= the back-face cull distance.
+// Barycentric bounds are inclusive: rays through an edge or a corner hit.
+// t, u, v: the hit on true; on false t is untouched and u, v hold unscaled intermediate values.
+inline bool intersectRayTriangle(double const* dir, float const* origin, float const* c0,
+                                 float const* c1, float const* c2, double& t, double& u,
+                                 double& v) {
+  // Branch-free up to the verdict: on random rays the early exits of the textbook form are
+  // unpredictable, and mispredictions cost more than the few products they save.
+  double const e1x = static_cast<float>(c1[0] - c0[0]);
+  double const e1y = static_cast<float>(c1[1] - c0[1]);
+  double const e1z = static_cast<float>(c1[2] - c0[2]);
+  double const e2x = static_cast<float>(c2[0] - c0[0]);
+  double const e2y = static_cast<float>(c2[1] - c0[1]);
+  double const e2z = static_cast<float>(c2[2] - c0[2]);
+  double const sx = static_cast<float>(origin[0] - c0[0]);
+  double const sy = static_cast<float>(origin[1] - c0[1]);
+  double const sz = static_cast<float>(origin[2] - c0[2]);
+  double const px = dir[1] * e2z - dir[2] * e2y;
+  double const py = dir[2] * e2x - dir[0] * e2z;
+  double const pz = dir[0] * e2y - dir[1] * e2x;
+  double const det = (e1x * px + e1y * py) + e1z * pz;
+  double const qx = sy * e1z - sz * e1y;
+  double const qy = sz * e1x - sx * e1z;
+  double const qz = sx * e1y - sy * e1x;
+  double const up = (sx * px + sy * py) + sz * pz;
+  double const vp = (dir[0] * qx + dir[1] * qy) + dir[2] * qz;
+  double const tp = (e2x * qx + e2y * qy) + e2z * qz;
+  // A back face mirrors every bound; negation is exact, so -(u' + v') = (-u') + (-v').
+  // copysign keeps the choice of face free of branches.
+  double const sign = std::copysign(1.0, det);
+  double const adet = std::fabs(det), au = up * sign, av = vp * sign;
+  bool const inside = (adet > detail::rayTriangleDetTol) & (au >= 0.0) & (au <= adet) &
+                      (av >= 0.0) & (au + av <= adet);  // a NaN fails every comparison
+  double const w = 1.0 / det;
+  double const tt = tp * w;
+  bool const hit = inside & ((det > 0.0) |
+                             (tt >= detail::backfaceCullDistance.load(std::memory_order_relaxed)));
+  u = up;
+  v = vp;
+  if (!hit) return false;
+  t = tt;
+  u = up * w;
+  v = vp * w;
+  return true;
+}
+
+// One-sided ray/triangle test: front faces only (det >= 1e-6), any t, negative t included.
+// The cull distance is not consulted. Same argument order and out-values as the two-sided test.
+inline bool intersectRayTriangleCull(double const* dir, float const* origin, float const* c0,
+                                     float const* c1, float const* c2, double& t, double& u,
+                                     double& v) {
+  double const e1x = static_cast<float>(c1[0] - c0[0]);
+  double const e1y = static_cast<float>(c1[1] - c0[1]);
+  double const e1z = static_cast<float>(c1[2] - c0[2]);
+  double const e2x = static_cast<float>(c2[0] - c0[0]);
+  double const e2y = static_cast<float>(c2[1] - c0[1]);
+  double const e2z = static_cast<float>(c2[2] - c0[2]);
+  double const sx = static_cast<float>(origin[0] - c0[0]);
+  double const sy = static_cast<float>(origin[1] - c0[1]);
+  double const sz = static_cast<float>(origin[2] - c0[2]);
+  double const px = dir[1] * e2z - dir[2] * e2y;
+  double const py = dir[2] * e2x - dir[0] * e2z;
+  double const pz = dir[0] * e2y - dir[1] * e2x;
+  double const det = (e1x * px + e1y * py) + e1z * pz;
+  double const qx = sy * e1z - sz * e1y;
+  double const qy = sz * e1x - sx * e1z;
+  double const qz = sx * e1y - sy * e1x;
+  double const up = (sx * px + sy * py) + sz * pz;
+  double const vp = (dir[0] * qx + dir[1] * qy) + dir[2] * qz;
+  bool const hit = (det >= detail::rayTriangleDetTol) & (up >= 0.0) & (up <= det) &
+                   (vp >= 0.0) & (up + vp <= det);  // a NaN fails every comparison
+  if (!hit) {
+    u = up;
+    v = vp;
+    return false;
+  }
+  double const w = 1.0 / det;
+  t = ((e2x * qx + e2y * qy) + e2z * qz) * w;
+  u = up * w;
+  v = vp * w;
+  return true;
+}
+
+// The two-sided test on objects, true only for a hit strictly in front: t > epsilonTol.
+ZO_GEOMALG_API bool intersectRayTriangle(zoLinear::Vector const& dir,
+                                         zoLinear::PointFlt const& origin,
+                                         zoLinear::PointFlt const& c0,
+                                         zoLinear::PointFlt const& c1,
+                                         zoLinear::PointFlt const& c2);
+
+// The ray parameter and barycentrics of the line origin + t * dir in the triangle's plane, with no
+// rejection. Origin FIRST (double), direction second.
+// A degenerate triangle, or a direction along the plane, gives infinities or NaN.
+ZO_GEOMALG_API void rayTriangleCoord(double const* origin, double const* dir, float const* c0,
+                                     float const* c1, float const* c2, double& t, double& u,
+                                     double& v);
+
+// Whether the infinite line through p and q (both directions) pierces the triangle, edges and
+// corners included. A line lying in the triangle's plane, or p == q, gives false.
+ZO_GEOMALG_API bool checkRayTriangle(double const* p, double const* q, float const* c0,
+                                     float const* c1, float const* c2);
+
+// One ray with the quantities the box-slab walk needs. The slab indices address a box stored as
+// six floats (min x, y, z, max x, y, z): slab[2k] is the near and slab[2k + 1] the far bound of
+// axis k. The tracers lower t and store u, v as they find hits.
+class ZO_GEOMALG_API Ray {
+public:
+  // dir is kept as given (not normalised); invDir[k] = float(1 / dir[k]) computed in double, so a
+  // zero component gives an infinity of its sign; a NaN component takes the non-negative slabs.
+  Ray(zoLinear::PointFlt const& origin, zoLinear::Vector const& direction);
+
+  zoLinear::PointFlt origin;
+  zoLinear::Vector dir;
+  float invDir[3];
+  int slab[6];
+  double t = FLT_MAX;
+  double u = 0.0;
+  double v = 0.0;
+};
+
+}  // namespace zoGeom
