@@ -1,0 +1,242 @@
+// Octree leaf walks against a frustum, a box, a ray or a sphere. One depth-first core serves all
+// four: pop a node, push the children that pass the query test in reverse visiting order, stop
+// when a leaf is on top. Each node costs one query test per child, so a walk costs O(visited
+// nodes). Every test here is monotone under box nesting (a child that passes has a parent that
+// passes), so a walk reports exactly the leaves whose own box passes.
+//
+// The stack holds, at its deepest, the root's path plus the not yet visited siblings along it:
+// one entry for the root level and at most seven for every level below. It is sized from
+// Octree::MaxDepth, not from the octree's current depth, so no octree (also one swapped in
+// after construction) can overflow it.
+
+#include "Geometry/alg/spatial/zoGeomOctreeIntersect.h"
+
+#include <cassert>
+#include <cfloat>
+#include <cmath>
+#include <limits>
+
+#include "Base/zoLinear/zoLinearPoint.h"
+#include "Geometry/alg/spatial/zoGeomBoxTests.h"
+#include "Geometry/alg/spatial/zoGeomRayTriangle.h"
+#include "Geometry/defs/zoGeomBoundingBox.h"
+#include "Geometry/defs/zoGeomFrustum.h"
+#include "Geometry/defs/zoGeomSphere.h"
+
+namespace zoGeom {
+
+namespace detail {
+
+struct OctreeIntersectState {
+  static constexpr int kCapacity = 7 * (Octree::MaxDepth - 1) + 1;
+
+  explicit OctreeIntersectState(Octree const& o) : octree(&o) {}
+
+  Octree const* octree;
+  void const* query = nullptr;
+  int capacity = kCapacity;
+  int top = 0;
+  int order[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+  // Last, so that an overrun would leave the object where a sanitizer sees it.
+  OctreeIterator stack[kCapacity];
+};
+
+}  // namespace detail
+
+namespace {
+
+using State = detail::OctreeIntersectState;
+
+// Pops the current leaf, then expands inner nodes until a leaf is on top or the stack is empty.
+template <class Test>
+void advance(State& s, Test const& test) {
+  if (s.top > 0 && s.stack[s.top - 1].isLeaf()) --s.top;
+  while (s.top > 0) {
+    OctreeIterator const node = s.stack[s.top - 1];
+    if (node.isLeaf()) return;
+    --s.top;
+    for (int i = 7; i >= 0; --i) {
+      OctreeIterator child = node;
+      if (child.descend(s.order[i]) && test(child.getBox())) {
+        assert(s.top < s.capacity);
+        s.stack[s.top++] = child;
+      }
+    }
+  }
+}
+
+template <class Test>
+void restart(State& s, void const* query, zoLinear::Vector const& dir, Test const& test) {
+  s.query = query;
+  s.octree->getNodeOrdering(dir, s.order);
+  s.top = 0;
+  OctreeIterator const root = s.octree->getRoot();
+  if (test(root.getBox())) s.stack[s.top++] = root;
+  if (s.top > 0 && !s.stack[0].isLeaf()) advance(s, test);
+}
+
+OctreeIterator current(State const& s) {
+  return s.top > 0 ? s.stack[s.top - 1] : OctreeIterator();
+}
+
+// A slab product (bound - origin) * inverse direction. On an axis the ray does not move along
+// (an infinite inverse), an origin exactly on the bound gives 0 * inf; it is taken as the
+// origin lying inside the slab, so such a ray meets the boxes on both sides of a face plane it
+// runs in. NaN rays are turned away before any box is tested, so only that case yields NaN here.
+inline float nearT(float bound, float origin, float inv) {
+  float const t = (bound - origin) * inv;
+  return t == t ? t : -std::numeric_limits<float>::infinity();
+}
+inline float farT(float bound, float origin, float inv) {
+  float const t = (bound - origin) * inv;
+  return t == t ? t : std::numeric_limits<float>::infinity();
+}
+
+// Whether the forward half-line of the ray meets the box; boundary contact counts. Compared with
+// FLT_MAX, not with the ray's hit distance, so hits found so far do not prune.
+inline bool rayEntersBox(Ray const& ray, BoundingBox const& box) {
+  float const* b = box.data();
+  float const ox = ray.origin.x, oy = ray.origin.y, oz = ray.origin.z;
+  float const* r = ray.invDir;
+  int const* sl = ray.slab;
+  float const txn = nearT(b[sl[0]], ox, r[0]);
+  float const tyf = farT(b[sl[3]], oy, r[1]);
+  if (txn > tyf) return false;
+  float const tyn = nearT(b[sl[2]], oy, r[1]);
+  float const txf = farT(b[sl[1]], ox, r[0]);
+  if (tyn > txf) return false;
+  float enter = txn > tyn ? txn : tyn;
+  float const tzf = farT(b[sl[5]], oz, r[2]);
+  if (enter > tzf) return false;
+  float const tzn = nearT(b[sl[4]], oz, r[2]);
+  float leave = txf < tyf ? txf : tyf;
+  if (tzn > leave) return false;
+  enter = enter > tzn ? enter : tzn;
+  if (!(enter < FLT_MAX)) return false;
+  leave = leave < tzf ? leave : tzf;
+  return leave > 0.0f;
+}
+
+bool isNaNRay(Ray const& ray) {
+  for (int k = 0; k < 3; ++k)
+    if (std::isnan(ray.origin[k]) || std::isnan(ray.invDir[k])) return true;
+  return false;
+}
+
+struct RejectAll {
+  bool operator()(BoundingBox const&) const { return false; }
+};
+struct FrustumTest {
+  Frustum const& f;
+  bool operator()(BoundingBox const& b) const { return intersects(b, f); }
+};
+// BoundingBox::intersects, inlined for the hottest walk: boundaries count. The query's emptiness
+// is checked once per walk; node boxes of an octree that has nodes below the root are never
+// empty.
+struct BoxTest {
+  BoundingBox const& q;
+  bool operator()(BoundingBox const& b) const {
+    for (int k = 0; k < 3; ++k)
+      if (q[k] > b[k + 3] || b[k] > q[k + 3]) return false;
+    return true;
+  }
+};
+struct RayTest {
+  Ray const& ray;
+  bool operator()(BoundingBox const& b) const { return rayEntersBox(ray, b); }
+};
+struct SphereTest {
+  Sphere const& s;
+  bool operator()(BoundingBox const& b) const { return intersects(b, s); }
+};
+
+void resetFrustum(State& s, Frustum const& f) { restart(s, &f, f.getVector(), FrustumTest{f}); }
+void advanceFrustum(State& s) {
+  advance(s, FrustumTest{*static_cast<Frustum const*>(s.query)});
+}
+
+void resetBox(State& s, BoundingBox const& q) {
+  if (q.isValid())
+    restart(s, &q, zoLinear::Vector::unitX, BoxTest{q});
+  else
+    restart(s, &q, zoLinear::Vector::unitX, RejectAll{});
+}
+void advanceBox(State& s) { advance(s, BoxTest{*static_cast<BoundingBox const*>(s.query)}); }
+
+void resetRay(State& s, Ray const& ray) {
+  if (isNaNRay(ray))
+    restart(s, &ray, ray.dir, RejectAll{});
+  else
+    restart(s, &ray, ray.dir, RayTest{ray});
+}
+void advanceRay(State& s) { advance(s, RayTest{*static_cast<Ray const*>(s.query)}); }
+
+void resetSphere(State& s, Sphere const& sp) {
+  restart(s, &sp, zoLinear::Vector::unitX, SphereTest{sp});
+}
+void advanceSphere(State& s) { advance(s, SphereTest{*static_cast<Sphere const*>(s.query)}); }
+
+}  // namespace
+
+// Frustum ---------------------------------------------------------------------------------------
+
+OctreeIntersectIt::OctreeIntersectIt(Octree const& octree) : m_state(new State(octree)) {}
+OctreeIntersectIt::OctreeIntersectIt(Octree const& octree, Frustum const& f)
+    : m_state(new State(octree)) {
+  resetFrustum(*m_state, f);
+}
+OctreeIntersectIt::~OctreeIntersectIt() { delete m_state; }
+void OctreeIntersectIt::reset(Frustum const& f) { resetFrustum(*m_state, f); }
+bool OctreeIntersectIt::valid() const { return m_state->top > 0; }
+OctreeIterator OctreeIntersectIt::get() const { return current(*m_state); }
+void OctreeIntersectIt::next() {
+  if (m_state->top > 0) advanceFrustum(*m_state);
+}
+
+// Box -------------------------------------------------------------------------------------------
+
+OctreeBBoxIntersectIt::OctreeBBoxIntersectIt(Octree const& octree) : m_state(new State(octree)) {}
+OctreeBBoxIntersectIt::OctreeBBoxIntersectIt(Octree const& octree, BoundingBox const& box)
+    : m_state(new State(octree)) {
+  resetBox(*m_state, box);
+}
+OctreeBBoxIntersectIt::~OctreeBBoxIntersectIt() { delete m_state; }
+void OctreeBBoxIntersectIt::reset(BoundingBox const& box) { resetBox(*m_state, box); }
+bool OctreeBBoxIntersectIt::valid() const { return m_state->top > 0; }
+OctreeIterator OctreeBBoxIntersectIt::get() const { return current(*m_state); }
+void OctreeBBoxIntersectIt::next() {
+  if (m_state->top > 0) advanceBox(*m_state);
+}
+
+// Ray -------------------------------------------------------------------------------------------
+
+OctreeRayIntersectIt::OctreeRayIntersectIt(Octree const& octree) : m_state(new State(octree)) {}
+OctreeRayIntersectIt::OctreeRayIntersectIt(Octree const& octree, Ray const& ray)
+    : m_state(new State(octree)) {
+  resetRay(*m_state, ray);
+}
+OctreeRayIntersectIt::~OctreeRayIntersectIt() { delete m_state; }
+void OctreeRayIntersectIt::reset(Ray const& ray) { resetRay(*m_state, ray); }
+bool OctreeRayIntersectIt::valid() const { return m_state->top > 0; }
+OctreeIterator OctreeRayIntersectIt::get() const { return current(*m_state); }
+void OctreeRayIntersectIt::next() {
+  if (m_state->top > 0) advanceRay(*m_state);
+}
+
+// Sphere ----------------------------------------------------------------------------------------
+
+OctreeSphereIntersectIt::OctreeSphereIntersectIt(Octree const& octree)
+    : m_state(new State(octree)) {}
+OctreeSphereIntersectIt::OctreeSphereIntersectIt(Octree const& octree, Sphere const& sphere)
+    : m_state(new State(octree)) {
+  resetSphere(*m_state, sphere);
+}
+OctreeSphereIntersectIt::~OctreeSphereIntersectIt() { delete m_state; }
+void OctreeSphereIntersectIt::reset(Sphere const& sphere) { resetSphere(*m_state, sphere); }
+bool OctreeSphereIntersectIt::valid() const { return m_state->top > 0; }
+OctreeIterator OctreeSphereIntersectIt::get() const { return current(*m_state); }
+void OctreeSphereIntersectIt::next() {
+  if (m_state->top > 0) advanceSphere(*m_state);
+}
+
+}  // namespace zoGeom

@@ -1,0 +1,105 @@
+#pragma once
+
+// Walks over the leaves of an Octree whose boxes meet a query volume, one leaf per step: a
+// frustum, a box, a ray or a sphere. Each walk is depth-first with an explicit stack allocated
+// once per iterator; a walk never allocates, so callers keep one iterator per thread and reset it
+// per query.
+//
+// Calling order: construct (with a query, or without and then reset); while valid(), read the
+// leaf with get() and advance with next(). reset() may start a new walk at any time. The caller
+// keeps the query object alive and unchanged while walking, and the octree unchanged.
+// On an invalid iterator get() returns a default OctreeIterator (no node) and next() does nothing.
+
+#include "Geometry/alg/zoGeomAlgExport.h"
+#include "Geometry/defs/zoGeomOctree.h"
+
+namespace zoGeom {
+
+class Frustum;
+class Ray;
+struct Sphere;
+
+namespace detail {
+struct OctreeIntersectState;
+}  // namespace detail
+
+// Leaves whose box passes the conservative box/frustum test, front to back along the frustum's
+// view direction.
+class ZO_GEOMALG_API OctreeIntersectIt {
+public:
+  // Invalid until reset().
+  explicit OctreeIntersectIt(Octree const& octree);
+  // Positioned on the first leaf that meets f.
+  OctreeIntersectIt(Octree const& octree, Frustum const& f);
+  ~OctreeIntersectIt();
+  OctreeIntersectIt(OctreeIntersectIt const&) = delete;
+  OctreeIntersectIt& operator=(OctreeIntersectIt const&) = delete;
+
+  void reset(Frustum const& f);
+  bool valid() const;
+  OctreeIterator get() const;
+  void next();
+
+private:
+  detail::OctreeIntersectState* m_state;
+};
+
+// Leaves whose box meets the query box (touching counts), in the octree's order for +X.
+class ZO_GEOMALG_API OctreeBBoxIntersectIt {
+public:
+  explicit OctreeBBoxIntersectIt(Octree const& octree);
+  OctreeBBoxIntersectIt(Octree const& octree, BoundingBox const& box);
+  ~OctreeBBoxIntersectIt();
+  OctreeBBoxIntersectIt(OctreeBBoxIntersectIt const&) = delete;
+  OctreeBBoxIntersectIt& operator=(OctreeBBoxIntersectIt const&) = delete;
+
+  void reset(BoundingBox const& box);
+  bool valid() const;
+  OctreeIterator get() const;
+  void next();
+
+private:
+  detail::OctreeIntersectState* m_state;
+};
+
+// Leaves met by the forward half-line of the ray, front to back. The ray's current hit distance
+// does not prune the walk. A box touched only at a boundary counts, also when the ray runs inside
+// one of the box's face planes with a zero direction component. A ray with a NaN origin or
+// direction component meets nothing.
+class ZO_GEOMALG_API OctreeRayIntersectIt {
+public:
+  explicit OctreeRayIntersectIt(Octree const& octree);
+  OctreeRayIntersectIt(Octree const& octree, Ray const& ray);
+  ~OctreeRayIntersectIt();
+  OctreeRayIntersectIt(OctreeRayIntersectIt const&) = delete;
+  OctreeRayIntersectIt& operator=(OctreeRayIntersectIt const&) = delete;
+
+  void reset(Ray const& ray);
+  bool valid() const;
+  OctreeIterator get() const;
+  void next();
+
+private:
+  detail::OctreeIntersectState* m_state;
+};
+
+// Leaves whose box lies within the radius of the centre (touching counts), in the octree's order
+// for +X.
+class ZO_GEOMALG_API OctreeSphereIntersectIt {
+public:
+  explicit OctreeSphereIntersectIt(Octree const& octree);
+  OctreeSphereIntersectIt(Octree const& octree, Sphere const& sphere);
+  ~OctreeSphereIntersectIt();
+  OctreeSphereIntersectIt(OctreeSphereIntersectIt const&) = delete;
+  OctreeSphereIntersectIt& operator=(OctreeSphereIntersectIt const&) = delete;
+
+  void reset(Sphere const& sphere);
+  bool valid() const;
+  OctreeIterator get() const;
+  void next();
+
+private:
+  detail::OctreeIntersectState* m_state;
+};
+
+}  // namespace zoGeom
