@@ -56,7 +56,7 @@ void BM_DispatchAfterIdle(benchmark::State& state) {
   state.counters["threads"] = pool.getNumThreads();
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_DispatchAfterIdle)->Arg(8)->Arg(0)->UseManualTime();
+BENCHMARK(BM_DispatchAfterIdle)->Arg(8)->Arg(0)->UseManualTime()->Iterations(2000);
 
 constexpr int kFloats = 16 * 1024 * 1024;
 

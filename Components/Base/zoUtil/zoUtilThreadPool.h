@@ -24,11 +24,12 @@ public:
   void setProgress(Progress& progress);
   Progress* getProgress() const { return m_progress; }
 
-  // Polled by a chunk; false when no progress object is set.
+  // Polled by a chunk; false when no progress object is set. thread is a ThreadedAlg's chunk
+  // or a ThreadedChunkAlg's thread index.
   bool cancelled(int thread) const;
-  // Reports a thread's fraction of its own work (clamped to [0, 1]) into the progress object:
-  // a ThreadedAlg reports the mean over its threads, a ThreadedChunkAlg the largest fraction
-  // reported so far. Thread-safe; a thread index outside the run is ignored.
+  // Reports a thread's fraction of its own work (clamped to [0, 1]; NaN ignored) into the
+  // progress object: a ThreadedAlg reports the mean over its chunks, a ThreadedChunkAlg the
+  // largest fraction reported so far. Thread-safe; an index outside the run is ignored.
   void updateProgress(int thread, double fraction);
 
 private:
@@ -42,12 +43,13 @@ private:
   bool m_meanOfThreads = true;
 };
 
-// A loop split into one contiguous block per thread of the pool.
+// A loop split into one contiguous block per thread of the pool. Which worker runs a chunk is
+// not fixed, so per-thread partials are indexed by the chunk.
 class ZO_BASE_API ThreadedAlg : public ThreadedAlgBase {
 public:
   // Called first, on the caller's thread, with the number of chunks (the pool's thread count).
   virtual void initialize(int count);
-  // Called once for every chunk 0 .. count-1, concurrently.
+  // Called once for every chunk 0 .. count-1, concurrently (serially within a nested run).
   virtual void execute(int chunk, int count) = 0;
   // Called last, on the caller's thread, once every chunk is done.
   virtual void finalize();
@@ -89,7 +91,7 @@ private:
 // threads on one pool take turns.
 class ZO_BASE_API ThreadPool {
 public:
-  // A pool of its own, for tests and hosts; threads < 1 counts as 1.
+  // A pool of its own, for tests and hosts; threads is clamped to [1, 1024].
   explicit ThreadPool(int threads);
   // Joins the workers; no run may be in progress.
   ~ThreadPool();

@@ -18,8 +18,8 @@ namespace zoGeom {
 // RawTriIterator
 
 RawTriIterator::RawTriIterator(int numTri, int const* triangles)
-    : m_triangleList(numTri > 0 ? triangles : nullptr),
-      m_numTriangles(numTri > 0 && triangles ? numTri : 0) {}
+    : triangleList(numTri > 0 ? triangles : nullptr),
+      numTriangles(numTri > 0 && triangles ? numTri : 0) {}
 
 zo::Reference<RawTriIterator> RawTriIterator::clone() const {
   return zo::Reference<RawTriIterator>(new RawTriIterator(*this));
@@ -29,21 +29,21 @@ zo::Reference<RawTriIterator> RawTriIterator::clone() const {
 // ShortTriStripIterator
 
 ShortTriStripIterator::ShortTriStripIterator(MeshSequenceShort const& sequence)
-    : m_sequence(&sequence) {
-  int const numStrips = sequence.getNumStrips();
-  int const numIndices = sequence.getNumIndices();
+    : sequence(&sequence) {
+  int const stripCount = sequence.getNumStrips();
+  int const indexCount = sequence.getNumIndices();
   int const* lengths = sequence.getLengths();
-  bool tiled = numStrips > 0;
+  bool tiled = stripCount > 0;
   long long sum = 0;
-  for (int s = 0; tiled && s < numStrips; ++s) {
+  for (int s = 0; tiled && s < stripCount; ++s) {
     tiled = lengths[s] >= 2;
     sum += lengths[s];
   }
-  if (tiled && sum == numIndices) {
-    m_stripIndices = sequence.getIndices();
-    m_stripLengths = lengths;
-    m_numStrips = numStrips;
-    m_numIndices = numIndices;
+  if (tiled && sum == indexCount) {
+    stripIndices = sequence.getIndices();
+    stripLengths = lengths;
+    numStrips = stripCount;
+    numIndices = indexCount;
     enterStrip(0, 0);
   } else {
     finish();
@@ -51,24 +51,24 @@ ShortTriStripIterator::ShortTriStripIterator(MeshSequenceShort const& sequence)
 }
 
 void ShortTriStripIterator::seek(int t) {
-  int const* starts = m_numStrips > 0 ? m_sequence->getStripStarts() : nullptr;
+  int const* starts = numStrips > 0 ? sequence->getStripStarts() : nullptr;
   if (t < 0 || t >= numTri() || !starts) {
     finish();
     return;
   }
-  int lo = 0, hi = m_numStrips - 1;
+  int lo = 0, hi = numStrips - 1;
   while (lo <= hi) {
     int const mid = lo + (hi - lo) / 2;
     long long const c = static_cast<long long>(t) + 2LL * mid + 2;
     long long const start = starts[mid];
-    long long const end = start + m_stripLengths[mid];
+    long long const end = start + stripLengths[mid];
     if (c < start + 2) {
       hi = mid - 1;
     } else if (c < end) {
-      m_strip = mid;
-      m_position = static_cast<int>(c);
-      m_stripEnd = static_cast<int>(end);
-      m_oddTriangle = ((c - start) & 1) != 0;
+      strip = mid;
+      position = static_cast<int>(c);
+      stripEnd = static_cast<int>(end);
+      oddTriangle = ((c - start) & 1) != 0;
       return;
     } else {
       lo = mid + 1;
@@ -85,91 +85,91 @@ zo::Reference<ShortTriStripIterator> ShortTriStripIterator::clone() const {
 // LineVertexIterator
 
 LineVertexIterator::LineVertexIterator(CompactMesh const& mesh)
-    : m_mesh(&mesh), m_lineList(mesh.getLinesRaw()), m_numLines(mesh.getNumLines()) {
-  if (m_numLines > 0)
-    m_previous = m_lineList[2 * m_numLines - 1];
+    : mesh(&mesh), lineList(mesh.getLinesRaw()), numLines(mesh.getNumLines()) {
+  if (numLines > 0)
+    previous = lineList[2 * numLines - 1];
 }
 
 LineVertexIterator::~LineVertexIterator() = default;
 
 int LineVertexIterator::index() const {
-  return valid() ? m_lineList[2 * m_line + m_secondEnd] : -1;
+  return valid() ? lineList[2 * line + secondEnd] : -1;
 }
 
 void LineVertexIterator::next() {
   if (!valid())
     return;
-  m_previous = index();
-  if (m_secondEnd) {
-    ++m_line;
-    m_secondEnd = 0;
+  previous = index();
+  if (secondEnd) {
+    ++line;
+    secondEnd = 0;
   } else {
-    m_secondEnd = 1;
+    secondEnd = 1;
   }
 }
 
 bool LineVertexIterator::connected() const {
   if (!valid())
     return false;
-  return m_secondEnd == 1 || m_lineList[2 * m_line] == m_previous;
+  return secondEnd == 1 || lineList[2 * line] == previous;
 }
 
 // ------------------------------------------------------------------------------------------------
 // LineStripVertexIterator
 
 LineStripVertexIterator::LineStripVertexIterator(CompactMesh const& mesh)
-    : m_mesh(&mesh), m_stripPoints(mesh.getLineStripPoints()),
-      m_stripLengths(mesh.getLineStripLengths()), m_numPoints(mesh.getNumLineStripPoints()),
-      m_numStrips(mesh.getNumLineStrips()) {
+    : mesh(&mesh), stripPoints(mesh.getLineStripPoints()),
+      stripLengths(mesh.getLineStripLengths()), numPoints(mesh.getNumLineStripPoints()),
+      numStrips(mesh.getNumLineStrips()) {
   start();
 }
 
 LineStripVertexIterator::~LineStripVertexIterator() = default;
 
 int LineStripVertexIterator::lastPoint() const {
-  MeshSequence const& strips = m_mesh->getLineStrips();
-  for (int s = m_numStrips - 1; s >= 0; --s) {
+  MeshSequence const& strips = mesh->getLineStrips();
+  for (int s = numStrips - 1; s >= 0; --s) {
     int const begin = strips.getRowStart(s);
-    int const length = std::min(std::max(0, m_stripLengths[s]), m_numPoints - begin);
+    int const length = std::min(std::max(0, stripLengths[s]), numPoints - begin);
     if (length > 0)
-      return m_stripPoints[begin + length - 1];
+      return stripPoints[begin + length - 1];
   }
   return 0;
 }
 
 void LineStripVertexIterator::start() {
-  m_previous = lastPoint();
+  previous = lastPoint();
   enterStrip(0, 0);
 }
 
-void LineStripVertexIterator::enterStrip(int s, int offset) {
-  for (; s < m_numStrips; ++s) {
-    int const length = std::min(std::max(0, m_stripLengths[s]), m_numPoints - offset);
+void LineStripVertexIterator::enterStrip(int s, int at) {
+  for (; s < numStrips; ++s) {
+    int const length = std::min(std::max(0, stripLengths[s]), numPoints - at);
     if (length > 0) {
-      m_strip = s;
-      m_offset = offset;
-      m_stripStart = m_stripPoints + offset;
-      m_stripLength = length;
-      m_position = 0;
+      strip = s;
+      offset = at;
+      stripStart = stripPoints + at;
+      stripLength = length;
+      position = 0;
       return;
     }
-    offset += length;
+    at += length;
   }
-  m_strip = m_numStrips;
-  m_offset = offset;
-  m_stripStart = nullptr;
-  m_stripLength = 0;
-  m_position = 0;
+  strip = numStrips;
+  offset = at;
+  stripStart = nullptr;
+  stripLength = 0;
+  position = 0;
 }
 
-int LineStripVertexIterator::index() const { return valid() ? m_stripStart[m_position] : -1; }
+int LineStripVertexIterator::index() const { return valid() ? stripStart[position] : -1; }
 
 void LineStripVertexIterator::next() {
   if (!valid())
     return;
-  if (m_position + 1 < m_stripLength) {
-    m_previous = m_stripStart[m_position];
-    ++m_position;
+  if (position + 1 < stripLength) {
+    previous = stripStart[position];
+    ++position;
   } else {
     nextStrip();
   }
@@ -178,14 +178,14 @@ void LineStripVertexIterator::next() {
 void LineStripVertexIterator::nextStrip() {
   if (!valid())
     return;
-  m_previous = m_stripStart[m_stripLength - 1];
-  enterStrip(m_strip + 1, m_offset + m_stripLength);
+  previous = stripStart[stripLength - 1];
+  enterStrip(strip + 1, offset + stripLength);
 }
 
 bool LineStripVertexIterator::connected() const {
   if (!valid())
     return false;
-  return m_position != 0 || m_stripStart[0] == m_previous;
+  return position != 0 || stripStart[0] == previous;
 }
 
 } // namespace zoGeom

@@ -21,29 +21,29 @@ public:
   // iterator over no triangles.
   RawTriIterator(int numTri, int const* triangles);
 
-  int numTri() const { return m_numTriangles; }
+  int numTri() const { return numTriangles; }
   // Positions on triangle t; outside [0, numTri()) the walk is over.
-  void seek(int t) { m_current = t; }
+  void seek(int t) { current = t; }
   zo::Reference<RawTriIterator> clone() const;
   // Yields the current triangle and moves on. Past the end it returns false, sets the outputs
   // to -1 and stays put.
   bool nextTriangle(int& a, int& b, int& c) {
-    if (m_current < 0 || m_current >= m_numTriangles) {
+    if (current < 0 || current >= numTriangles) {
       a = b = c = -1;
       return false;
     }
-    int const* t = m_triangleList + 3 * static_cast<long long>(m_current);
+    int const* t = triangleList + 3 * static_cast<long long>(current);
     a = t[0];
     b = t[1];
     c = t[2];
-    ++m_current;
+    ++current;
     return true;
   }
 
 private:
-  int const* m_triangleList;
-  int m_numTriangles;
-  int m_current = 0;
+  int const* triangleList;
+  int numTriangles;
+  int current = 0;
 };
 
 // Walks the triangles of the triangle strips of a 16-bit sequence. Triangle k of a strip holds
@@ -58,7 +58,7 @@ public:
   // Positioned on the first triangle. O(strips), to check the strips.
   explicit ShortTriStripIterator(MeshSequenceShort const& sequence);
 
-  int numTri() const { return m_numIndices - 2 * m_numStrips; }
+  int numTri() const { return numIndices - 2 * numStrips; }
   // Positions on triangle t, O(log strips); outside [0, numTri()) the walk is over.
   void seek(int t);
   zo::Reference<ShortTriStripIterator> clone() const;
@@ -66,21 +66,21 @@ public:
   // returns false, sets the outputs to -1 and stays put. Strips stitched with repeated indices
   // yield degenerate triangles, which the caller skips.
   bool nextTriangle(int& a, int& b, int& c) {
-    if (m_position >= m_stripEnd) {
+    if (position >= stripEnd) {
       a = b = c = -1;
       return false;
     }
     // For all the compiler knows the outputs alias the members: read the state first.
-    int const i = m_position;
-    bool const odd = m_oddTriangle;
-    int const i0 = m_stripIndices[odd ? i - 1 : i - 2];
-    int const i1 = m_stripIndices[odd ? i - 2 : i - 1];
-    int const i2 = m_stripIndices[i];
-    if (i + 1 == m_stripEnd) {
-      enterStrip(m_strip + 1, m_stripEnd);
+    int const i = position;
+    bool const odd = oddTriangle;
+    int const i0 = stripIndices[odd ? i - 1 : i - 2];
+    int const i1 = stripIndices[odd ? i - 2 : i - 1];
+    int const i2 = stripIndices[i];
+    if (i + 1 == stripEnd) {
+      enterStrip(strip + 1, stripEnd);
     } else {
-      m_position = i + 1;
-      m_oddTriangle = !odd;
+      position = i + 1;
+      oddTriangle = !odd;
     }
     a = i0;
     b = i1;
@@ -92,36 +92,36 @@ private:
   // Enters strip s, whose indices start at start, on its first triangle, passing over strips
   // with no triangle; past the last strip the walk is over.
   void enterStrip(int s, int start) {
-    while (s < m_numStrips && m_stripLengths[s] < 3) {
-      start += m_stripLengths[s];
+    while (s < numStrips && stripLengths[s] < 3) {
+      start += stripLengths[s];
       ++s;
     }
-    if (s >= m_numStrips) {
+    if (s >= numStrips) {
       finish();
       return;
     }
-    m_strip = s;
-    m_position = start + 2;
-    m_stripEnd = start + m_stripLengths[s];
-    m_oddTriangle = false;
+    strip = s;
+    position = start + 2;
+    stripEnd = start + stripLengths[s];
+    oddTriangle = false;
   }
   void finish() {
-    m_strip = m_numStrips;
-    m_position = m_stripEnd = m_numIndices;
-    m_oddTriangle = false;
+    strip = numStrips;
+    position = stripEnd = numIndices;
+    oddTriangle = false;
   }
 
-  MeshSequenceShort const* m_sequence;
-  std::uint16_t const* m_stripIndices = nullptr;
-  int const* m_stripLengths = nullptr;
-  int m_numStrips = 0;
-  int m_numIndices = 0;
-  int m_strip = 0;
+  MeshSequenceShort const* sequence;
+  std::uint16_t const* stripIndices = nullptr;
+  int const* stripLengths = nullptr;
+  int numStrips = 0;
+  int numIndices = 0;
+  int strip = 0;
   // One past the current strip's last index.
-  int m_stripEnd = 0;
-  // The current triangle's last corner; the walk is over when it reaches m_stripEnd.
-  int m_position = 0;
-  bool m_oddTriangle = false;
+  int stripEnd = 0;
+  // The current triangle's last corner; the walk is over when it reaches stripEnd.
+  int position = 0;
+  bool oddTriangle = false;
 };
 
 // Walks the vertices of a mesh's lines, two per line, telling at each whether it continues the
@@ -131,7 +131,7 @@ public:
   explicit LineVertexIterator(CompactMesh const& mesh);
   ~LineVertexIterator();
 
-  bool valid() const { return m_line < m_numLines; }
+  bool valid() const { return line < numLines; }
   // The current vertex; -1 when not valid().
   int index() const;
   // Records the current vertex as the previous one and moves on; nothing when not valid().
@@ -142,12 +142,12 @@ public:
   bool connected() const;
 
 private:
-  CompactMesh const* m_mesh;
-  int const* m_lineList;
-  int m_numLines;
-  int m_line = 0;
-  int m_secondEnd = 0;
-  int m_previous = 0;
+  CompactMesh const* mesh;
+  int const* lineList;
+  int numLines;
+  int line = 0;
+  int secondEnd = 0;
+  int previous = 0;
 };
 
 // Walks the points of a mesh's line strips, every point of every strip once, in order, telling
@@ -161,7 +161,7 @@ public:
   // Back to the first point of the first strip; the previous point becomes the last point of the
   // last strip, as at construction.
   void start();
-  bool valid() const { return m_strip < m_numStrips; }
+  bool valid() const { return strip < numStrips; }
   // The current point; -1 when not valid().
   int index() const;
   // To the next point, or after a strip's last point to the next strip.
@@ -174,21 +174,21 @@ public:
 
 private:
   // Enters strip s starting at offset, passing over strips without points.
-  void enterStrip(int s, int offset);
+  void enterStrip(int s, int at);
   // The last point of the last strip with points; 0 when there is none.
   int lastPoint() const;
 
-  CompactMesh const* m_mesh;
-  int const* m_stripPoints;
-  int const* m_stripLengths;
-  int const* m_stripStart = nullptr;
-  int m_numPoints;
-  int m_numStrips;
-  int m_strip = 0;
-  int m_offset = 0;
-  int m_stripLength = 0;
-  int m_position = 0;
-  int m_previous = 0;
+  CompactMesh const* mesh;
+  int const* stripPoints;
+  int const* stripLengths;
+  int const* stripStart = nullptr;
+  int numPoints;
+  int numStrips;
+  int strip = 0;
+  int offset = 0;
+  int stripLength = 0;
+  int position = 0;
+  int previous = 0;
 };
 
 } // namespace zoGeom
