@@ -1,0 +1,332 @@
+// Discrete curvature after Meyer, Desbrun, Schroeder and Barr, "Discrete differential-geometry
+// operators for triangulated 2-manifolds" (2002): per interior vertex, the cotangent
+// mean-curvature normal S = sum over the edges to neighbours q of (p - q)(cot a + cot b), the
+// angle deficit 2 pi - sum of corner angles, and the mixed Voronoi area A (Voronoi part for
+// non-obtuse triangles, half or a quarter of the area for obtuse ones); H = |S| / (4A), signed
+// by the vertex normal, K = deficit / A, principal curvatures H +- sqrt(|H^2 - K|).
+// Boundary vertices are not measured; two passes fill them from their neighbours.
+// Cotangents are computed once per triangle (O(T)); each vertex orders its fan in O(d^2) for
+// valence d, in a scratch list kept per thread. Three pool runs: cotangents, interior, boundary.
+// Departure from the paper: the corner angle's cosine is clamped to [-1, 1] so rounding on a
+// nearly straight corner cannot make acos return NaN.
+
+#include "Geometry/alg/mesh/zoGeomMeshComputeCurvature.h"
+
+#include <cmath>
+#include <limits>
+
+#include "Base/zo/zoContainers.h"
+#include "Base/zoLinear/zoLinearFunctions.h"
+#include "Base/zoLinear/zoLinearPoint.h"
+#include "Base/zoLinear/zoLinearTolerance.h"
+#include "Base/zoOS/zoOSStopWatch.h"
+#include "Base/zoUtil/zoUtilThreadPool.h"
+#include "Geometry/alg/mesh/zoGeomMeshAdjacency.h"
+#include "Geometry/alg/mesh/zoGeomMeshTransform.h"
+#include "Geometry/defs/zoGeomAdjacency.h"
+#include "Geometry/defs/zoGeomCompactMesh.h"
+#include "Geometry/defs/zoGeomDebug.h"
+
+namespace zoGeom {
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+
+zoLinear::Point pointOf(MeshVertex const* positions, int v) {
+  MeshVertex const& p = positions[v];
+  return zoLinear::Point(p.x, p.y, p.z);
+}
+
+class ComputeCotangents : public zoUtil::ThreadedAlg {
+public:
+  ComputeCotangents(CompactMesh const& mesh, MeshVertex const* positions, Cotangents* out)
+      : m_triangles(mesh.getTriangles()), m_numTriangles(mesh.getNumTriangles()),
+        m_numVertices(mesh.getNumVertices()), m_positions(positions), m_out(out) {}
+
+  void execute(int chunk, int count) override {
+    int begin, end;
+    blockRange(m_numTriangles, chunk, count, begin, end);
+    for (int t = begin; t < end; ++t) {
+      MeshTriangle const& tri = m_triangles[t];
+      Cotangents& c = m_out[t];
+      if (!inRange(tri)) {
+        c.c[0] = c.c[1] = c.c[2] = std::numeric_limits<double>::quiet_NaN();
+        continue;
+      }
+      zoLinear::Point const p[3] = {pointOf(m_positions, tri[0]), pointOf(m_positions, tri[1]),
+                                    pointOf(m_positions, tri[2])};
+      for (int i = 0; i < 3; ++i) {
+        zoLinear::Vector const u = p[(i + 1) % 3] - p[i];
+        zoLinear::Vector const w = p[(i + 2) % 3] - p[i];
+        double const d = zoLinear::dot(u, w);
+        c.c[i] = d / std::sqrt(zoLinear::dot(u, u) * zoLinear::dot(w, w) - d * d);
+      }
+    }
+  }
+
+private:
+  bool inRange(MeshTriangle const& t) const {
+    for (int k = 0; k < 3; ++k)
+      if (t[k] < 0 || t[k] >= m_numVertices)
+        return false;
+    return true;
+  }
+
+  MeshTriangle const* m_triangles;
+  int m_numTriangles;
+  int m_numVertices;
+  MeshVertex const* m_positions;
+  Cotangents* m_out;
+};
+
+// What every curvature worker reads, plus one worker's scratch fan.
+struct CurvatureContext {
+  int numVertices = 0;
+  int numTriangles = 0;
+  MeshVertex const* positions = nullptr;
+  MeshNormal const* normals = nullptr;
+  MeshAdjTris const* adjTris = nullptr;
+  MeshAdjVertices const* adjVertices = nullptr;
+  Cotangents const* cotangents = nullptr;
+  MeshTriangle const* triangles = nullptr;
+  zo::vector<int> fan;
+
+  int neighbourCount(int v) const { return adjVertices->getRow(v)[0]; }
+  bool isInterior(int v) const {
+    int const c = neighbourCount(v);
+    return c > 1 && c == adjTris->getRowSize(v);
+  }
+};
+
+int cornerOf(MeshTriangle const& t, int v) { return t[0] == v ? 0 : t[1] == v ? 1 : 2; }
+
+// Whether every triangle of the row exists, holds v and has all corners in range, so the fan
+// can be walked without further checks (an adjacency of another mesh fails here).
+bool validFan(CurvatureContext const& ctx, int v, int n, int const* tris) {
+  for (int j = 0; j < n; ++j) {
+    int const t = tris[j];
+    if (t < 0 || t >= ctx.numTriangles)
+      return false;
+    MeshTriangle const& tri = ctx.triangles[t];
+    bool holds = false;
+    for (int k = 0; k < 3; ++k) {
+      if (tri[k] < 0 || tri[k] >= ctx.numVertices)
+        return false;
+      holds = holds || tri[k] == v;
+    }
+    if (!holds)
+      return false;
+  }
+  return true;
+}
+
+double mixedArea(CurvatureContext const& ctx, int v) {
+  zoLinear::Point const p = pointOf(ctx.positions, v);
+  double area = 0.0;
+  for (int t : ctx.fan) {
+    MeshTriangle const& tri = ctx.triangles[t];
+    Cotangents const& c = ctx.cotangents[t];
+    int const k = cornerOf(tri, v);
+    int const kq = (k + 1) % 3, kr = (k + 2) % 3;
+    zoLinear::Point const q = pointOf(ctx.positions, tri[kq]);
+    zoLinear::Point const r = pointOf(ctx.positions, tri[kr]);
+    if (c[0] < 0.0 || c[1] < 0.0 || c[2] < 0.0) {
+      double const twiceArea = zoLinear::cross(q - p, r - p).length();
+      area += twiceArea * (c[k] < 0.0 ? 0.25 : 0.125);
+    } else {
+      zoLinear::Vector const pq = p - q, pr = p - r;
+      area += (zoLinear::dot(pq, pq) * c[kr] + zoLinear::dot(pr, pr) * c[kq]) * 0.125;
+    }
+  }
+  return area;
+}
+
+double vertexCurvature(CurvatureContext& ctx, MeshCurvature kind, int v) {
+  if (!ctx.isInterior(v))
+    return 0.0;
+  int const* tris = nullptr;
+  int const n = ctx.adjTris->getRow(v, tris);
+  if (!validFan(ctx, v, n, tris))
+    return 0.0;
+  sortAdjTris(v, n, tris, ctx.triangles, ctx.fan);
+
+  zoLinear::Point const p = pointOf(ctx.positions, v);
+  double angleSum = 0.0;
+  zoLinear::Vector s(0.0, 0.0, 0.0);
+  for (int i = 0; i < n; ++i) {
+    int const t = ctx.fan[i];
+    int const b = ctx.fan[(i + 1) % n];
+    MeshTriangle const& tri = ctx.triangles[t];
+    int const k = cornerOf(tri, v);
+    int const kb = cornerOf(ctx.triangles[b], v);
+    zoLinear::Vector const pf = p - pointOf(ctx.positions, tri[(k + 1) % 3]);
+    zoLinear::Vector const pg = p - pointOf(ctx.positions, tri[(k + 2) % 3]);
+    double cosine = zoLinear::dot(pf, pg) / std::sqrt(zoLinear::dot(pg, pg) * zoLinear::dot(pf, pf));
+    if (cosine > 1.0)
+      cosine = 1.0;
+    else if (cosine < -1.0)
+      cosine = -1.0;
+    angleSum += std::acos(cosine);
+    s = s + pg * (ctx.cotangents[t][(k + 1) % 3] + ctx.cotangents[b][(kb + 2) % 3]);
+  }
+  double const area = mixedArea(ctx, v);
+  double const gauss = (kTwoPi - angleSum) / area;
+  if (kind == MeshCurvatureGaussian)
+    return gauss;
+
+  double const length = s.length();
+  double mean = length / (4.0 * area);
+  if (length >= zoLinear::epsilonTol) {
+    MeshNormal const& nv = ctx.normals[v];
+    zoLinear::Vector const normal(nv.x, nv.y, nv.z);
+    if (zoLinear::dot(s / length, normal) < 0.0)
+      mean = -mean;
+  }
+  if (kind == MeshCurvatureMean)
+    return mean;
+  if (kind != MeshCurvatureMinPrincipal && kind != MeshCurvatureMaxPrincipal)
+    return 0.0;
+  double k1 = mean + std::sqrt(std::fabs(mean * mean - gauss));
+  double k2 = 2.0 * mean - k1;
+  if (std::fabs(k2) > std::fabs(k1)) {
+    double const swap = k1;
+    k1 = k2;
+    k2 = swap;
+  }
+  return kind == MeshCurvatureMinPrincipal ? k2 : k1;
+}
+
+class InteriorCurvature : public zoUtil::ThreadedAlg {
+public:
+  InteriorCurvature(CurvatureContext const& shared, MeshCurvature kind, float* values)
+      : m_shared(shared), m_kind(kind), m_values(values) {}
+
+  void initialize(int count) override { m_contexts.assign(count > 0 ? count : 0, m_shared); }
+
+  void execute(int chunk, int count) override {
+    CurvatureContext& ctx = m_contexts[chunk];
+    int begin, end;
+    blockRange(ctx.numVertices, chunk, count, begin, end);
+    for (int v = begin; v < end; ++v)
+      m_values[v] = static_cast<float>(vertexCurvature(ctx, m_kind, v));
+  }
+
+private:
+  CurvatureContext m_shared;
+  MeshCurvature m_kind;
+  float* m_values;
+  zo::vector<CurvatureContext> m_contexts;
+};
+
+// One of the two fill passes over the boundary vertices; the second pass must start only once
+// the first is complete, since it reads what the first wrote.
+class BoundaryCurvature : public zoUtil::ThreadedAlg {
+public:
+  BoundaryCurvature(CurvatureContext const& ctx, float* values) : m_ctx(ctx), m_values(values) {}
+
+  void setPass(int pass) { m_pass = pass; }
+
+  void execute(int chunk, int count) override {
+    int begin, end;
+    blockRange(m_ctx.numVertices, chunk, count, begin, end);
+    for (int v = begin; v < end; ++v)
+      fillBoundaryCurvature(v);
+  }
+
+private:
+  void fillBoundaryCurvature(int v) {
+    if (m_ctx.adjTris->getRowSize(v) == 0 || m_ctx.isInterior(v))
+      return;
+    int const* neighbours = nullptr;
+    int const c = m_ctx.adjVertices->getNeighbours(v, neighbours);
+    if (m_pass == 1 ? c == 2 : c > 2)
+      return;
+    float sum = 0.0f;
+    int used = 0;
+    for (int j = 0; j < c; ++j) {
+      int const w = neighbours[j];
+      if (w < 0 || w >= m_ctx.numVertices)
+        continue;
+      bool const counts = m_pass == 1 ? m_ctx.isInterior(w) : m_ctx.neighbourCount(w) > 2;
+      if (counts) {
+        sum += m_values[w];
+        ++used;
+      }
+    }
+    m_values[v] = used > 0 ? sum / static_cast<float>(used) : 0.0f;
+  }
+
+  CurvatureContext const& m_ctx;
+  float* m_values;
+  int m_pass = 1;
+};
+
+} // namespace
+
+void computeCotangents(CompactMesh const& mesh, MeshVertex const* positions,
+                       Array<Cotangents>& cotangents) {
+  if (!positions) {
+    cotangents.resize(0);
+    return;
+  }
+  cotangents.resize(mesh.getNumTriangles());
+  if (mesh.getNumTriangles() < 1)
+    return;
+  ComputeCotangents alg(mesh, positions, cotangents.data());
+  zoUtil::ThreadPool::get().run(alg);
+}
+
+void meshCurvature(CompactMesh const& mesh, MeshAdjTris const& adjTris,
+                   MeshAdjVertices const& adjVertices, zoLinear::AffineMatrixFlt const& matrix,
+                   MeshCurvature kind, float* values) {
+  if (!values)
+    return;
+  int const nv = mesh.getNumVertices();
+  if (nv > 0 && !mesh.getNormals()) {
+    for (int v = 0; v < nv; ++v)
+      values[v] = 0.0f;
+    return;
+  }
+  debugChannel().print("meshCurvature:  vertices %d  triangles %d\n", nv,
+                       mesh.getNumTriangles());
+  zoOS::StopWatch watch;
+
+  CurvatureContext ctx;
+  ctx.numVertices = nv;
+  ctx.numTriangles = mesh.getNumTriangles();
+  ctx.adjTris = &adjTris;
+  ctx.adjVertices = &adjVertices;
+  ctx.triangles = mesh.getTriangles();
+  zo::vector<MeshVertex> movedPositions;
+  zo::vector<MeshNormal> movedNormals;
+  if (zoLinear::equivalent(matrix, zoLinear::AffineMatrixFlt::Identity, zoLinear::epsilonTolFlt)) {
+    ctx.positions = mesh.getVertices();
+    ctx.normals = mesh.getNormals();
+  } else {
+    movedPositions.assign(mesh.getVertices(), mesh.getVertices() + nv);
+    movedNormals.assign(mesh.getNormals(), mesh.getNormals() + nv);
+    meshTransform(reinterpret_cast<float*>(movedPositions.data()), nv, matrix);
+    meshTransformNormals(reinterpret_cast<float*>(movedNormals.data()), nv, matrix);
+    ctx.positions = movedPositions.data();
+    ctx.normals = movedNormals.data();
+  }
+
+  Array<Cotangents> cotangents;
+  computeCotangents(mesh, ctx.positions, cotangents);
+  ctx.cotangents = cotangents.data();
+  debugChannel().print(" cotangents computed in: %f s\n", watch.clear());
+
+  InteriorCurvature interior(ctx, kind, values);
+  zoUtil::ThreadPool::get().run(interior);
+  debugChannel().print("  interior curvature computed: %f s\n", watch.clear());
+
+  BoundaryCurvature boundary(ctx, values);
+  boundary.setPass(1);
+  zoUtil::ThreadPool::get().run(boundary);
+  boundary.setPass(2);
+  zoUtil::ThreadPool::get().run(boundary);
+  debugChannel().print("  boundary curvature computed: %f s\n", watch.clear());
+}
+
+} // namespace zoGeom

@@ -1,0 +1,170 @@
+// Vertex normals, transforms, cotangents and curvature on a synthetic wavy grid of 2 M triangles
+// and on the bunny, with one thread and with every hardware thread. Throughput is vertices per
+// second (triangles per second for the cotangents). Each run also reports a quality figure:
+// the mean curvature's mean over the bunny, the largest deviation of a normal from unit length.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Base/zoLinear/zoLinear.h"
+#include "Base/zoUtil/zoUtilThreadPool.h"
+#include "Geometry/alg/mesh/zoGeomMeshAdjacency.h"
+#include "Geometry/alg/mesh/zoGeomMeshComputeCurvature.h"
+#include "Geometry/alg/mesh/zoGeomMeshNormals.h"
+#include "Geometry/alg/mesh/zoGeomMeshTransform.h"
+#include "Geometry/defs/zoGeomAdjacency.h"
+#include "Geometry/defs/zoGeomCompactMesh.h"
+
+// The tests' OBJ reading, compiled in so the bench needs no test library.
+#include "../tests/support/zoTestObj.cpp"
+
+namespace {
+
+// 1000 x 1000 quads of a gently waving height field, two triangles each: 2 M triangles,
+// 1 M vertices, with normals.
+zoGeom::CompactMesh& grid() {
+  static zoGeom::CompactMesh mesh = [] {
+    int const n = 1000;
+    zoGeom::CompactMesh m((n + 1) * (n + 1));
+    for (int j = 0; j <= n; ++j)
+      for (int i = 0; i <= n; ++i)
+        m.getVertices()[j * (n + 1) + i].set(
+            static_cast<float>(i) * 0.01f, static_cast<float>(j) * 0.01f,
+            static_cast<float>(0.3 * std::sin(0.05 * i) * std::cos(0.07 * j)));
+    std::vector<int> c;
+    c.reserve(static_cast<std::size_t>(6) * n * n);
+    auto id = [n](int i, int j) { return j * (n + 1) + i; };
+    for (int j = 0; j < n; ++j)
+      for (int i = 0; i < n; ++i) {
+        int const a = id(i, j), b = id(i + 1, j), d = id(i, j + 1), e = id(i + 1, j + 1);
+        c.insert(c.end(), {a, b, e, a, e, d});
+      }
+    m.copyTriangles(static_cast<int>(c.size() / 3), c.data());
+    zoGeom::meshComputeNormals(m);
+    return m;
+  }();
+  return mesh;
+}
+
+// Null when bunny.obj cannot be read.
+zoGeom::CompactMesh* bunny() {
+  static std::unique_ptr<zoGeom::CompactMesh> mesh = [] {
+    auto m = std::make_unique<zoGeom::CompactMesh>();
+    if (!zoTest::readObj(std::string(ZOGEOM_MESH_DIR) + "/bunny.obj", *m) ||
+        m->getNumTriangles() == 0)
+      m.reset();
+    else
+      zoGeom::meshComputeNormals(*m);
+    return m;
+  }();
+  return mesh.get();
+}
+
+zoGeom::CompactMesh* meshOf(benchmark::State& state) {
+  zoUtil::ThreadPool::setSharedThreadCount(static_cast<int>(state.range(1)));
+  state.counters["threads"] = zoUtil::ThreadPool::get().getNumThreads();
+  zoGeom::CompactMesh* mesh = state.range(0) == 0 ? &grid() : bunny();
+  if (!mesh)
+    state.SkipWithError("bunny.obj not found");
+  return mesh;
+}
+
+void setVertices(benchmark::State& state, zoGeom::CompactMesh const& mesh) {
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * mesh.getNumVertices());
+}
+
+double worstUnitError(zoGeom::CompactMesh const& mesh) {
+  double worst = 0.0;
+  for (int v = 0; v < mesh.getNumVertices(); ++v) {
+    zoGeom::MeshNormal const& n = mesh.getNormals()[v];
+    worst = std::fmax(worst, std::fabs(std::sqrt(double(n.x) * n.x + double(n.y) * n.y +
+                                                 double(n.z) * n.z) - 1.0));
+  }
+  return worst;
+}
+
+void BM_MeshComputeNormals(benchmark::State& state) {
+  zoGeom::CompactMesh* mesh = meshOf(state);
+  if (!mesh)
+    return;
+  for (auto _ : state) {
+    zoGeom::meshComputeNormals(*mesh);
+    benchmark::DoNotOptimize(mesh->getNormalsRaw());
+  }
+  state.counters["unitError"] = worstUnitError(*mesh);
+  setVertices(state, *mesh);
+}
+
+// Positions, vertex normals and triangle normals of the whole mesh, by a rotation with a
+// translation, so repeated runs keep the mesh bounded.
+void BM_MeshTransform(benchmark::State& state) {
+  zoGeom::CompactMesh* mesh = meshOf(state);
+  if (!mesh)
+    return;
+  zoGeom::CompactMesh copy = *mesh;
+  zoGeom::meshComputeTriangleNormals(copy);
+  zoLinear::AffineMatrix r;
+  r.rotate(zoLinear::Normal(0, 0, 1), zoLinear::Normal(0.01, 0.02, 1));
+  r[9] = 0.001;
+  zoLinear::AffineMatrixFlt const m(r);
+  for (auto _ : state) {
+    zoGeom::meshTransform(copy, m);
+    benchmark::DoNotOptimize(copy.getVerticesRaw());
+  }
+  state.counters["unitError"] = worstUnitError(copy);
+  setVertices(state, copy);
+}
+
+void BM_ComputeCotangents(benchmark::State& state) {
+  zoGeom::CompactMesh* mesh = meshOf(state);
+  if (!mesh)
+    return;
+  zoGeom::Array<zoGeom::Cotangents> cot;
+  for (auto _ : state) {
+    zoGeom::computeCotangents(*mesh, mesh->getVertices(), cot);
+    benchmark::DoNotOptimize(cot.data());
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * mesh->getNumTriangles());
+}
+
+void BM_MeshCurvature(benchmark::State& state) {
+  zoGeom::CompactMesh* mesh = meshOf(state);
+  if (!mesh)
+    return;
+  zoGeom::MeshAdjTris adjTris;
+  zoGeom::meshAdjTris(*mesh, adjTris);
+  zoGeom::MeshAdjVertices adjVertices;
+  zoGeom::meshAdjVertices(*mesh, adjTris, adjVertices);
+  std::vector<float> values(static_cast<std::size_t>(mesh->getNumVertices()));
+  for (auto _ : state) {
+    zoGeom::meshCurvature(*mesh, adjTris, adjVertices, zoLinear::AffineMatrixFlt::Identity,
+                          zoGeom::MeshCurvatureMean, values.data());
+    benchmark::DoNotOptimize(values.data());
+  }
+  double sum = 0.0;
+  for (float h : values)
+    sum += h;
+  state.counters["meanH"] = sum / static_cast<double>(values.size());
+  setVertices(state, *mesh);
+}
+
+// Arguments: mesh (0 grid, 1 bunny), threads (1, or 0 for every hardware thread).
+void meshesAndThreads(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"bunny", "threads"});
+  for (int mesh : {0, 1})
+    for (int threads : {1, 0})
+      b->Args({mesh, threads});
+  b->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+} // namespace
+
+BENCHMARK(BM_MeshComputeNormals)->Apply(meshesAndThreads);
+BENCHMARK(BM_MeshTransform)->Apply(meshesAndThreads);
+BENCHMARK(BM_ComputeCotangents)->Apply(meshesAndThreads);
+BENCHMARK(BM_MeshCurvature)->Apply(meshesAndThreads);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,52 @@
+#pragma once
+
+// Small analytic surfaces built in code for the normal and curvature tests.
+
+#include <cmath>
+#include <vector>
+
+#include "Geometry/defs/zoGeomCompactMesh.h"
+
+namespace zoGeomTest {
+
+// Open cylinder of radius r around the z axis from z = 0 to z = height: rings + 1 rings of
+// `segments` vertices, vertex j * segments + i at angle 2 pi i / segments on ring j, each quad
+// split along the same diagonal, triangles facing outward.
+inline void buildCylinder(double r, double height, int segments, int rings,
+                          zoGeom::CompactMesh& mesh) {
+  double const pi = 3.14159265358979323846;
+  mesh.resizeVertexArray(segments * (rings + 1));
+  for (int j = 0; j <= rings; ++j)
+    for (int i = 0; i < segments; ++i) {
+      double const a = 2.0 * pi * i / segments;
+      mesh.getVertices()[j * segments + i].set(static_cast<float>(r * std::cos(a)),
+                                               static_cast<float>(r * std::sin(a)),
+                                               static_cast<float>(height * j / rings));
+    }
+  std::vector<int> corners;
+  for (int j = 0; j < rings; ++j)
+    for (int i = 0; i < segments; ++i) {
+      int const a = j * segments + i, b = j * segments + (i + 1) % segments;
+      int const c = a + segments, d = b + segments;
+      corners.insert(corners.end(), {a, b, d, a, d, c});
+    }
+  mesh.copyTriangles(static_cast<int>(corners.size() / 3), corners.data());
+}
+
+// Flat (n + 1) x (n + 1) grid of unit squares in the plane z = 0, each split along the same
+// diagonal, triangles counter-clockwise seen from +z; vertex j * (n + 1) + i at (i, j, 0).
+inline void buildGrid(int n, zoGeom::CompactMesh& mesh) {
+  mesh.resizeVertexArray((n + 1) * (n + 1));
+  for (int j = 0; j <= n; ++j)
+    for (int i = 0; i <= n; ++i)
+      mesh.getVertices()[j * (n + 1) + i].set(static_cast<float>(i), static_cast<float>(j), 0.0f);
+  std::vector<int> corners;
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) {
+      int const a = j * (n + 1) + i, b = a + 1, c = a + n + 1, d = c + 1;
+      corners.insert(corners.end(), {a, b, d, a, d, c});
+    }
+  mesh.copyTriangles(static_cast<int>(corners.size() / 3), corners.data());
+}
+
+} // namespace zoGeomTest
