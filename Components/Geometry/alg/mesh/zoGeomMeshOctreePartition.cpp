@@ -1,0 +1,198 @@
+// Buckets triangles (or line segments) into the leaves of a vertex octree. Each pool thread takes
+// a contiguous block of items in index order, bounds each item, and walks the leaves its box
+// meets with one box iterator, keeping a leaf when the exact triangle/box (segment/box) test
+// passes. Neighbouring items usually lie in one leaf: an item whose box is strictly inside the
+// leaf visited last goes there without a walk, and the share of such items is the "coherence" of
+// the timing line. The (voxel, item) pairs of all blocks are joined in block order, so each set
+// lists its items ascending, and grouped into sets by a counting sort. O(items * leaves each).
+#include "Geometry/alg/mesh/zoGeomMeshOctreePartition.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "Base/zoOS/zoOSStopWatch.h"
+#include "Base/zoUtil/zoUtilThreadPool.h"
+#include "Geometry/alg/mesh/zoGeomMeshBoundingBox.h"
+#include "Geometry/alg/spatial/zoGeomBoxTests.h"
+#include "Geometry/alg/spatial/zoGeomOctreeIntersect.h"
+#include "Geometry/defs/zoGeomArrayOfSets.h"
+#include "Geometry/defs/zoGeomCompactMesh.h"
+#include "Geometry/defs/zoGeomDebug.h"
+#include "Geometry/defs/zoGeomOctree.h"
+#include "Geometry/defs/zoGeomOctreeTris.h"
+
+namespace zoGeom {
+
+namespace {
+
+bool inRange(int i, int n) { return static_cast<unsigned>(i) < static_cast<unsigned>(n); }
+
+// The pairs one chunk found: voxel, item, voxel, item ...; and how many items it placed by
+// coherence.
+struct ChunkPairs {
+  zo::vector<int> pairs;
+  int coherent = 0;
+};
+
+// item strictly inside voxel on all three axes; never true for the empty voxel box.
+bool strictlyInside(BoundingBox const& item, BoundingBox const& voxel) {
+  return item[0] > voxel[0] && item[1] > voxel[1] && item[2] > voxel[2] && item[3] < voxel[3] &&
+         item[4] < voxel[4] && item[5] < voxel[5];
+}
+
+// Triangles: three corners per item.
+struct TriangleItems {
+  static constexpr int kCorners = 3;
+  static void bound(MeshVertex const* v, int const* c, BoundingBox& box) {
+    meshTriBoundingBox(v, *reinterpret_cast<MeshTriangle const*>(c), box);
+  }
+  static bool overlaps(BoundingBox const& leaf, float const* v, int const* c) {
+    return intersects(leaf, v + 3 * static_cast<std::size_t>(c[0]),
+                      v + 3 * static_cast<std::size_t>(c[1]),
+                      v + 3 * static_cast<std::size_t>(c[2]));
+  }
+};
+
+// Segments: two ends per item.
+struct SegmentItems {
+  static constexpr int kCorners = 2;
+  static void bound(MeshVertex const* v, int const* c, BoundingBox& box) {
+    MeshVertex const& a = v[c[0]];
+    MeshVertex const& b = v[c[1]];
+    box = BoundingBox(std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z),
+                      std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z));
+  }
+  static bool overlaps(BoundingBox const& leaf, float const* v, int const* c) {
+    return intersects(leaf, v + 3 * static_cast<std::size_t>(c[0]),
+                      v + 3 * static_cast<std::size_t>(c[1]));
+  }
+};
+
+template <class Items> class PartitionAlg : public zoUtil::ThreadedAlg {
+public:
+  PartitionAlg(Octree const& octree, MeshVertex const* vertices, int numVertices,
+               int const* items, int numItems)
+      : m_octree(octree), m_vertices(vertices), m_numVertices(numVertices), m_items(items),
+        m_numItems(numItems) {}
+
+  void initialize(int count) override { m_chunks.reset(new ChunkPairs[count]); m_count = count; }
+
+  void execute(int chunk, int count) override {
+    ChunkPairs& out = m_chunks[chunk];
+    // Two leaves per item on average covers most meshes without regrowth.
+    out.pairs.reserve(2 * (2 * static_cast<std::size_t>(m_numItems) / count));
+    OctreeBBoxIntersectIt it(m_octree);
+    OctreeIterator current;
+    int begin, end;
+    blockRange(m_numItems, chunk, count, begin, end);
+    float const* xyz = reinterpret_cast<float const*>(m_vertices);
+    BoundingBox box;
+    for (int i = begin; i < end; ++i) {
+      int const* c = m_items + Items::kCorners * static_cast<std::size_t>(i);
+      bool valid = true;
+      for (int k = 0; k < Items::kCorners; ++k)
+        valid = valid && inRange(c[k], m_numVertices);
+      if (!valid)
+        continue;
+      Items::bound(m_vertices, c, box);
+      if (strictlyInside(box, current.getBox())) {
+        out.pairs.push_back(current.getVoxel());
+        out.pairs.push_back(i);
+        ++out.coherent;
+        continue;
+      }
+      for (it.reset(box); it.valid(); it.next()) {
+        current = it.get();
+        if (Items::overlaps(current.getBox(), xyz, c)) {
+          out.pairs.push_back(current.getVoxel());
+          out.pairs.push_back(i);
+        }
+      }
+    }
+  }
+
+  // Joins the chunks' pairs in chunk order into one array; returns the pair count.
+  std::size_t gatherThreadPairs(std::unique_ptr<int[]>& pairs, int& coherent) const {
+    std::size_t total = 0;
+    coherent = 0;
+    for (int k = 0; k < m_count; ++k) {
+      total += m_chunks[k].pairs.size();
+      coherent += m_chunks[k].coherent;
+    }
+    pairs.reset(total > 0 ? new int[total] : nullptr);
+    std::size_t at = 0;
+    for (int k = 0; k < m_count; ++k) {
+      zo::vector<int> const& p = m_chunks[k].pairs;
+      if (!p.empty())
+        std::memcpy(pairs.get() + at, p.data(), p.size() * sizeof(int));
+      at += p.size();
+    }
+    return total / 2;
+  }
+
+private:
+  Octree const& m_octree;
+  MeshVertex const* m_vertices;
+  int m_numVertices;
+  int const* m_items;
+  int m_numItems;
+  int m_count = 0;
+  std::unique_ptr<ChunkPairs[]> m_chunks;
+};
+
+// Builds the sets of all items and returns the figures of the timing line.
+template <class Items>
+ArrayOfSets partition(CompactMesh const& mesh, Octree const& octree, int const* items, int n,
+                      int& numPairs, int& coherent) {
+  int const N = octree.getNumVoxels();
+  PartitionAlg<Items> alg(octree, mesh.getVertices(), mesh.getNumVertices(), items, n);
+  zoUtil::ThreadPool::get().run(alg);
+  std::unique_ptr<int[]> pairs;
+  std::size_t const P = alg.gatherThreadPairs(pairs, coherent);
+  numPairs = static_cast<int>(P);
+  ArrayOfSets sets;
+  sets.assignFromPairs(N, numPairs, pairs.get());
+  return sets;
+}
+
+}  // namespace
+
+void computeOctreeTris(CompactMesh const& mesh, Octree const& octree, OctreeTris& out) {
+  zoOS::StopWatch watch;
+  int const N = octree.getNumVoxels();
+  if (N < 1)
+    return;
+  int const n = mesh.getNumTriangles();
+  int P = 0, C = 0;
+  OctreeTris table(
+      partition<TriangleItems>(mesh, octree, mesh.getTrianglesRaw(), n, P, C));
+  out.swap(table);
+  double const s = watch.stop();
+  float const fn = static_cast<float>(n);
+  debugChannel().print(
+      "OctreeTris:  Partitioned %d triangles into %d voxels in %.3f seconds.\n"
+      "             (%.2f coherence, %.2f voxels/tri, %.0f tri/sec)\n",
+      n, N, s, static_cast<double>(static_cast<float>(C) / fn),
+      static_cast<double>(static_cast<float>(P) / fn), n / s);
+}
+
+void meshOctreeLines(CompactMesh const& mesh, Octree const& octree, OctreeLines& out) {
+  zoOS::StopWatch watch;
+  int const N = octree.getNumVoxels();
+  if (N < 1)
+    return;
+  int const n = mesh.getNumLines();
+  int P = 0, C = 0;
+  OctreeLines table(partition<SegmentItems>(mesh, octree, mesh.getLinesRaw(), n, P, C));
+  out.swap(table);
+  double const s = watch.stop();
+  float const fn = static_cast<float>(n);
+  debugChannel().print(
+      "OctreeLines:  Partitioned %d lines into %d voxels in %.3f seconds.\n"
+      "             (%.2f coherence, %.2f duplication, %.0f tri/sec)\n",
+      n, N, s, static_cast<double>(static_cast<float>(C) / fn),
+      static_cast<double>(static_cast<float>(P) / fn), n / s);
+}
+
+}  // namespace zoGeom
