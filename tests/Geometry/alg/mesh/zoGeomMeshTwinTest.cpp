@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <regex>
 
 #include "Geometry/alg/mesh/zoGeomMeshTwin.h"
 #include "Geometry/defs/zoGeomDebug.h"
@@ -29,7 +28,7 @@ void buildOctahedron(TopoMesh& m) {
 }
 
 bool timingLine(std::string const& text, int vertices) {
-  return std::regex_match(text, std::regex("meshTwin: " + std::to_string(vertices) + " vertices: [0-9]+\\.[0-9]{6} s\n"));
+  return zoTest::matchesFormat(text, "meshTwin: " + std::to_string(vertices) + " vertices: %f s\n");
 }
 
 } // namespace
