@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <memory>
 
 #include "Base/zo/zoBaseExport.h"
 #include "Base/zo/zoContainers.h"
@@ -76,7 +77,8 @@ template <class T, class Cmp> class SMPSortMerge : public ThreadedAlg {
 public:
   SMPSortMerge(T* data, int n, Cmp cmp) : m_data(data), m_n(data && n > 0 ? n : 0), m_cmp(cmp) {}
 
-  void initialize(int) override { m_buffer.resize(std::size_t(m_n)); }
+  // Every slot is written before it is read, so the buffer is left uninitialised.
+  void initialize(int) override { m_buffer.reset(new T[std::size_t(m_n)]); }
 
   void execute(int chunk, int count) override {
     if (chunk == 0)
@@ -86,8 +88,8 @@ public:
   }
 
   void finalize() override {
-    std::copy(m_buffer.begin(), m_buffer.end(), m_data);
-    zo::vector<T>().swap(m_buffer);
+    std::copy(m_buffer.get(), m_buffer.get() + m_n, m_data);
+    m_buffer.reset();
   }
 
 private:
@@ -112,7 +114,7 @@ private:
   T* m_data;
   int m_n;
   Cmp m_cmp;
-  zo::vector<T> m_buffer;
+  std::unique_ptr<T[]> m_buffer;
 };
 
 // Sorts data[0 .. n) under cmp: serially on a pool of one thread, else in two pieces on the

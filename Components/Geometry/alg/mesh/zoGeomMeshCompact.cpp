@@ -1,15 +1,18 @@
-// Vertex compaction: sorts an index array by a lexicographic key over the raw vertex arrays
-// (the vertices themselves never move), finds runs of equal vertices in one pass over the sorted
-// order, and carries the resulting many-to-one remap through the mesh. O(V log V) for the sort,
-// linear for the rest. On a pool of several threads the sort is two half sorts on two threads
-// and a merge that fills the output from both ends at once.
-// Unlike a plain float comparison, the key gives NaN a place (after every number), so it is a
-// strict weak ordering and the sorts stay within their arrays.
+// Vertex compaction: sorts the vertices by a lexicographic key (position, then counted normal and
+// UV), finds runs of equal vertices in one pass over the sorted order, and carries the resulting
+// many-to-one remap through the mesh. O(V log V) for the sort, linear for the rest.
+// What is sorted is an array of packed records (order-preserving integer images of the key
+// floats, then the vertex index), not bare indices whose comparator fetches floats from the
+// mesh at random: comparisons are a word or two of integers in memory read in sequence, NaN gets
+// a place after every number, and the index settles ties, so the order is total and the result
+// cannot depend on the sort. On a pool of several threads the sort is two half sorts on two
+// threads and a merge that fills the output from both ends at once.
 #include "Geometry/alg/mesh/zoGeomMeshCompact.h"
 
 #include <algorithm>
-#include <cmath>
-#include <numeric>
+#include <cstdint>
+#include <cstring>
+#include <memory>
 
 #include "Base/zo/zoContainers.h"
 #include "Base/zoOS/zoOSStopWatch.h"
@@ -28,86 +31,156 @@ IMeshVertexEqualityChecker::~IMeshVertexEqualityChecker() = default;
 
 namespace {
 
-class DefaultMeshVertexEqualityChecker : public IMeshVertexEqualityChecker {
-public:
-  bool equal(MeshVertex const& a, MeshVertex const& b) override {
-    return a.x == b.x && a.y == b.y && a.z == b.z;
-  }
-};
+// Every NaN takes this key, above that of +inf.
+constexpr std::uint32_t nanKey = 0xFFFFFFFFu;
 
-// -1 when a sorts before b, 1 after, 0 when tied. NaN sorts after every number and ties with
-// NaN; everything else is the float order (so -0 ties with +0).
-inline int order(float a, float b) {
-  if (a < b)
-    return -1;
-  if (b < a)
-    return 1;
-  if (a == b)
-    return 0;
-  bool const aNaN = std::isnan(a), bNaN = std::isnan(b);
-  return aNaN == bNaN ? 0 : (aNaN ? 1 : -1);
+// An unsigned image of f whose order is the float order, with -0 equal to +0 and NaN after
+// every number (all NaNs equal). Two keys are equal exactly when the floats compare equal or
+// both are NaN.
+inline std::uint32_t floatKey(float f) {
+  if (f != f)
+    return nanKey;
+  if (f == 0.0f)
+    f = 0.0f;
+  std::uint32_t bits;
+  std::memcpy(&bits, &f, sizeof bits);
+  // Negative floats order backwards as bit patterns and below the positive ones.
+  return (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
 }
 
-// Lexicographic over the first N floats of each record of width W at data.
-template <int N, int W = N> inline int orderRecords(float const* data, int i, int j) {
-  float const* a = data + static_cast<std::size_t>(i) * W;
-  float const* b = data + static_cast<std::size_t>(j) * W;
-  for (int k = 0; k < N; ++k)
-    if (int const o = order(a[k], b[k]))
-      return o;
-  return 0;
+// The sort key of one vertex, N float keys followed by its index, packed high half first into
+// 64-bit words, so that comparing the words in turn compares (keys, index) lexicographically.
+// The index makes every record distinct: equal keys keep the ascending index order, and any
+// correct sort, serial or in pieces, yields the same sequence. Vertices are sorted as these
+// records rather than as indices into the mesh's arrays, so the sort reads memory in order.
+template <int N> struct KeyRecord {
+  static constexpr int numWords = N / 2 + 1;
+  std::uint64_t words[numWords];
+
+  void set(std::uint32_t const (&keys)[N], int index) {
+    std::uint32_t halves[2 * numWords] = {};
+    std::copy(keys, keys + N, halves);
+    halves[N] = static_cast<std::uint32_t>(index);
+    for (int m = 0; m < numWords; ++m)
+      words[m] = std::uint64_t(halves[2 * m]) << 32 | halves[2 * m + 1];
+  }
+  std::uint32_t half(int k) const { return std::uint32_t(words[k / 2] >> (k % 2 ? 0 : 32)); }
+  std::uint32_t key(int k) const { return half(k); }
+  int index() const { return static_cast<int>(half(N)); }
+};
+
+template <int N> struct KeyLess {
+  bool operator()(KeyRecord<N> const& a, KeyRecord<N> const& b) const { return from<0>(a, b); }
+
+  template <int M> static bool from(KeyRecord<N> const& a, KeyRecord<N> const& b) {
+    if constexpr (M + 1 == KeyRecord<N>::numWords)
+      return a.words[M] < b.words[M];
+    else
+      return a.words[M] < b.words[M] || (a.words[M] == b.words[M] && from<M + 1>(a, b));
+  }
+};
+
+// Keys of the position, then (N >= 6) the normal, then (N == 8) the UV of every vertex.
+template <int N>
+void fillKeys(KeyRecord<N>* records, int n, float const* xyz, float const* normals,
+              float const* uvs) {
+  for (int i = 0; i < n; ++i) {
+    std::size_t const v = static_cast<std::size_t>(i);
+    std::uint32_t keys[N];
+    for (int k = 0; k < 3; ++k)
+      keys[k] = floatKey(xyz[3 * v + k]);
+    if constexpr (N >= 6)
+      for (int k = 0; k < 3; ++k)
+        keys[3 + k] = floatKey(normals[3 * v + k]);
+    if constexpr (N == 8)
+      for (int k = 0; k < 2; ++k)
+        keys[6 + k] = floatKey(uvs[2 * v + k]);
+    records[i].set(keys, i);
+  }
 }
-
-struct VertexCompare {
-  float const* xyz;
-  bool operator()(int i, int j) const { return orderRecords<3>(xyz, i, j) < 0; }
-};
-
-struct VertexNormalCompare {
-  float const* xyz;
-  float const* normals;
-  bool operator()(int i, int j) const {
-    if (int const o = orderRecords<3>(xyz, i, j))
-      return o < 0;
-    return orderRecords<3>(normals, i, j) < 0;
-  }
-};
-
-struct VertexNormalUVCompare {
-  float const* xyz;
-  float const* normals;
-  float const* uvs;
-  bool operator()(int i, int j) const {
-    if (int const o = orderRecords<3>(xyz, i, j))
-      return o < 0;
-    if (int const o = orderRecords<3>(normals, i, j))
-      return o < 0;
-    return orderRecords<2>(uvs, i, j) < 0;
-  }
-};
 
 // The sort driver: the standard sort on a one-thread pool, else two pieces sorted on chunks 0
 // and 1 and merged from both ends.
-template <class Cmp> void sortIndices(int* indices, int n, Cmp cmp) {
+template <int N> void sortKeys(KeyRecord<N>* records, int n) {
   zoUtil::ThreadPool& pool = zoUtil::ThreadPool::get();
   if (pool.getNumThreads() == 1) {
     if (n > 0)
-      std::sort(indices, indices + n, cmp);
+      std::sort(records, records + n, KeyLess<N>());
     return;
   }
-  zoUtil::SMPSortPiecewise<int, Cmp> pieces(indices, n, cmp);
+  zoUtil::SMPSortPiecewise<KeyRecord<N>, KeyLess<N>> pieces(records, n, KeyLess<N>());
   pool.run(pieces);
-  zoUtil::SMPSortMerge<int, Cmp> merge(indices, n, cmp);
+  zoUtil::SMPSortMerge<KeyRecord<N>, KeyLess<N>> merge(records, n, KeyLess<N>());
   pool.run(merge);
 }
 
-inline bool sameFloats(float const* data, int width, int i, int j) {
-  float const* a = data + static_cast<std::size_t>(i) * width;
-  float const* b = data + static_cast<std::size_t>(j) * width;
-  for (int k = 0; k < width; ++k)
-    if (!(a[k] == b[k]))
+// Keys [from, N) of a and b are equal and none is NaN: the floats behind them compare equal.
+template <int N> bool equalKeys(KeyRecord<N> const& a, KeyRecord<N> const& b, int from) {
+  for (int k = from; k < N; ++k)
+    if (a.key(k) != b.key(k) || a.key(k) == nanKey)
       return false;
   return true;
+}
+
+// The map entries written below are scattered over the whole map; asking for them this many
+// records ahead hides most of the cache misses on large meshes.
+constexpr int prefetchDistance = 64;
+
+inline void prefetchForWrite(int* p) {
+#if defined(__GNUC__)
+  __builtin_prefetch(p, 1);
+#else
+  (void)p;
+#endif
+}
+
+// One pass over the sorted records, filling map with the new index of every vertex; returns
+// the number of new indices. A vertex joins the current run when it equals the run's first
+// member: by checker on the positions and exactly on the other keys, or exactly on every key
+// when checker is null (exact float equality is what the keys already tell).
+template <int N>
+int numberRuns(KeyRecord<N> const* records, int n, MeshVertex const* vertices,
+               IMeshVertexEqualityChecker* checker, int* map) {
+  int counter = 0;
+  int first = 0;
+  for (int k = 0; k < n; ++k) {
+    KeyRecord<N> const& rec = records[k];
+    int const c = rec.index();
+    if (k + prefetchDistance < n)
+      prefetchForWrite(map + records[k + prefetchDistance].index());
+    if (k > 0) {
+      KeyRecord<N> const& run = records[first];
+      bool const joins =
+          checker ? checker->equal(vertices[run.index()], vertices[c]) && equalKeys(run, rec, 3)
+                  : equalKeys(run, rec, 0);
+      if (joins) {
+        map[c] = counter - 1;
+        continue;
+      }
+    }
+    first = k;
+    map[c] = counter++;
+  }
+  return counter;
+}
+
+// Sorts the vertices by the key of N floats and numbers their runs into map; returns the
+// number of new indices.
+template <int N>
+int numberVertices(CompactMesh const& mesh, IMeshVertexEqualityChecker* checker,
+                   zoUtil::Progress& progress, zoOS::StopWatch& watch, int* map) {
+  int const n = mesh.getNumVertices();
+  std::unique_ptr<KeyRecord<N>[]> records(new KeyRecord<N>[static_cast<std::size_t>(n)]);
+  fillKeys(records.get(), n, mesh.getVerticesRaw(), mesh.getNormalsRaw(),
+           reinterpret_cast<float const*>(mesh.getUVs()));
+  zoUtil::Progress sub;
+  progress.subPhase(0.8, sub);
+  sortKeys(records.get(), n);
+  debugChannel().print("  sorted vertices: %f s\n", watch.clear());
+  progress.subPhase(0.2, sub);
+  int const counter = numberRuns(records.get(), n, mesh.getVertices(), checker, map);
+  debugChannel().print("  initialized remap: %f s\n", watch.clear());
+  return counter;
 }
 
 bool isStandardAttribute(zoString::CString const& name) {
@@ -116,57 +189,24 @@ bool isStandardAttribute(zoString::CString const& name) {
          name == PointMesh::ColoursName;
 }
 
-} // namespace
-
-void meshCompact(CompactMesh& mesh, zoUtil::Progress& progress, Remap& remap,
-                 IMeshVertexEqualityChecker& checker) {
+// The whole operation; a null checker stands for exact float equality of positions.
+void compact(CompactMesh& mesh, zoUtil::Progress& progress, Remap& remap,
+             IMeshVertexEqualityChecker* checker) {
   int const n = mesh.getNumVertices();
   debugChannel().print("meshCompact: %d vertices, %d triangles\n", n, mesh.getNumTriangles());
   zoOS::StopWatch watch;
 
-  float const* xyz = mesh.getVerticesRaw();
   float const* normals = mesh.getNormalsRaw();
   float const* uvs = reinterpret_cast<float const*>(mesh.getUVs());
   bool const useNormals = normals && !mesh.getNormalsComputed();
   bool const useUVs = useNormals && uvs;
 
-  zo::vector<int> indices(static_cast<std::size_t>(n));
-  std::iota(indices.begin(), indices.end(), 0);
   remap.resize(n, n);
-
-  zoUtil::Progress sub;
-  progress.subPhase(0.8, sub);
-  if (useUVs)
-    sortIndices(indices.data(), n, VertexNormalUVCompare{xyz, normals, uvs});
-  else if (useNormals)
-    sortIndices(indices.data(), n, VertexNormalCompare{xyz, normals});
-  else
-    sortIndices(indices.data(), n, VertexCompare{xyz});
-  debugChannel().print("  sorted vertices: %f s\n", watch.clear());
-  progress.subPhase(0.2, sub);
-
-  // One pass over the sorted order. A vertex that joins its predecessor's run overwrites its
-  // slot with that predecessor, so every member is tested against the run's first member.
-  int* map = remap.data();
-  MeshVertex const* vertices = mesh.getVertices();
-  int counter = 0;
-  for (int k = 0; k < n; ++k) {
-    int const c = indices[std::size_t(k)];
-    if (k > 0) {
-      int const r = indices[std::size_t(k) - 1];
-      bool const joins = checker.equal(vertices[r], vertices[c]) &&
-                         (!useNormals || sameFloats(normals, 3, r, c)) &&
-                         (!useUVs || sameFloats(uvs, 2, r, c));
-      if (joins) {
-        map[c] = counter - 1;
-        indices[std::size_t(k)] = r;
-        continue;
-      }
-    }
-    map[c] = counter++;
-  }
-  debugChannel().print("  initialized remap: %f s\n", watch.clear());
-  zo::vector<int>().swap(indices);
+  // The key: position (3 floats), then normal (6), then UV (8).
+  int const counter =
+      useUVs       ? numberVertices<8>(mesh, checker, progress, watch, remap.data())
+      : useNormals ? numberVertices<6>(mesh, checker, progress, watch, remap.data())
+                   : numberVertices<3>(mesh, checker, progress, watch, remap.data());
 
   if (counter == n) {
     remap.setSequential();
@@ -221,9 +261,15 @@ void meshCompact(CompactMesh& mesh, zoUtil::Progress& progress, Remap& remap,
   debugChannel().print("  remapped triangles: %f s\n", watch.clear());
 }
 
+} // namespace
+
+void meshCompact(CompactMesh& mesh, zoUtil::Progress& progress, Remap& remap,
+                 IMeshVertexEqualityChecker& checker) {
+  compact(mesh, progress, remap, &checker);
+}
+
 void meshCompact(CompactMesh& mesh, zoUtil::Progress& progress, Remap& remap) {
-  DefaultMeshVertexEqualityChecker checker;
-  meshCompact(mesh, progress, remap, checker);
+  compact(mesh, progress, remap, nullptr);
 }
 
 void meshCompact(CompactMesh& mesh, zoUtil::Progress& progress) {

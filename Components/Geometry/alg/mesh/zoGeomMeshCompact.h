@@ -27,9 +27,11 @@ public:
 // are exactly equal. Kept vertices come out in key order; of a merged run the highest old index
 // supplies every per-vertex value. Every per-vertex array and index list follows the new
 // numbering (see meshApplyVertexRemap). O(V log V); the sort runs on two threads of the
-// shared pool when it has more than one.
+// shared pool when it has more than one. Scratch: 16 to 40 bytes per vertex by the key's width,
+// twice that during a sort on several threads.
 // NaN coordinates sort after every number (NaNs tie among themselves); with the default checker
-// a vertex with a NaN coordinate merges with nothing.
+// a vertex with a NaN coordinate merges with nothing. Vertices with equal keys (NaN or signed
+// zeros included) stay in ascending old order, so any pool size gives the same result.
 // remap: output, the new index of every old vertex (none is -1); its new count is the number of
 //   vertices kept. Sequential, with the mesh untouched and no notice sent, when nothing merges
 //   (an empty mesh included).

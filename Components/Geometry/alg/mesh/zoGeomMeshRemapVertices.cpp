@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "Base/zo/zoContainers.h"
 #include "Geometry/defs/zoGeomBitVector.h"
@@ -114,7 +115,8 @@ bool meshRemapVertexData(PointMesh& mesh, Remap const& remap) {
   int maxDim = 0;
   for (int a = 0; MeshAttributes const* attr = mesh.getAttributes(a); ++a)
     maxDim = std::max(maxDim, attr->getDimension());
-  zo::vector<float> scratch(static_cast<std::size_t>(numNew) * std::size_t(maxDim));
+  // The scatter zero-fills what it uses, so the scratch starts uninitialised.
+  std::unique_ptr<float[]> scratch(new float[static_cast<std::size_t>(numNew) * std::size_t(maxDim)]);
 
   for (int a = 0; MeshAttributes* attr = mesh.getAttributes(a); ++a) {
     int const dim = attr->getDimension();
@@ -123,10 +125,10 @@ bool meshRemapVertexData(PointMesh& mesh, Remap const& remap) {
     int const count = std::min(n, attr->getNumElements());
     if (!data)
       continue;
-    scatterAny(dim, data, count, map, numNew, scratch.data());
+    scatterAny(dim, data, count, map, numNew, scratch.get());
     attr->resize(numNew);
     if (numNew > 0)
-      std::copy(scratch.begin(), scratch.begin() + std::ptrdiff_t(numNew) * dim, attr->getData());
+      std::copy(scratch.get(), scratch.get() + std::ptrdiff_t(numNew) * dim, attr->getData());
   }
 
   BitVector& selected = mesh.getSelectedVertices();

@@ -411,32 +411,99 @@ TEST_F(CompactTest, NaNNormalsInTheKeyMergeWithNothing) {
 }
 
 TEST_F(CompactTest, OneThreadAndSeveralGiveTheSameMesh) {
-  // Without NaN, ties in the key are exactly equal vertices, which merge, and a merged run takes
-  // its values from its highest old index: the order among ties cannot show. (NaN vertices tie
-  // without merging; the NaN test covers them on several threads.)
-  std::vector<CompactMesh> results;
-  std::vector<std::vector<int>> remaps;
-  for (int threads : {1, 2, 3, 8}) {
-    ASSERT_TRUE(zoUtil::ThreadPool::setSharedThreadCount(threads));
-    ASSERT_EQ(zoUtil::ThreadPool::get().getNumThreads(), threads);
-    CompactMesh mesh = latticeMesh(20001, 11u, false);
-    Remap remap;
-    compact(mesh, remap);
-    results.push_back(mesh);
-    remaps.push_back(zoGeomTest::entriesOf(remap));
-  }
-  for (std::size_t r = 1; r < results.size(); ++r) {
-    EXPECT_EQ(remaps[r], remaps[0]);
-    ASSERT_EQ(results[r].getNumVertices(), results[0].getNumVertices());
-    for (int a = 0; zoGeom::MeshAttributes const* attr = results[0].getAttributes(a); ++a) {
-      zoGeom::MeshAttributes const* other = results[r].getAttributes(attr->getName());
-      ASSERT_NE(other, nullptr);
-      EXPECT_EQ(0, std::memcmp(attr->getData(), other->getData(),
-                               sizeof(float) * attr->getDimension() * attr->getNumElements()))
-          << attr->getName().c_str();
+  // Ties in the key are settled by the old index, so even the NaN vertices, which tie without
+  // merging, come out in one order whatever the sort's pieces.
+  for (bool withNaN : {false, true}) {
+    SCOPED_TRACE(withNaN);
+    std::vector<CompactMesh> results;
+    std::vector<std::vector<int>> remaps;
+    for (int threads : {1, 2, 3, 8}) {
+      ASSERT_TRUE(zoUtil::ThreadPool::setSharedThreadCount(threads));
+      ASSERT_EQ(zoUtil::ThreadPool::get().getNumThreads(), threads);
+      CompactMesh mesh = latticeMesh(20001, 11u, withNaN);
+      Remap remap;
+      compact(mesh, remap);
+      results.push_back(mesh);
+      remaps.push_back(zoGeomTest::entriesOf(remap));
     }
-    EXPECT_EQ(zoGeomTest::trianglesOf(results[r]), zoGeomTest::trianglesOf(results[0]));
+    for (std::size_t r = 1; r < results.size(); ++r) {
+      EXPECT_EQ(remaps[r], remaps[0]);
+      ASSERT_EQ(results[r].getNumVertices(), results[0].getNumVertices());
+      for (int a = 0; zoGeom::MeshAttributes const* attr = results[0].getAttributes(a); ++a) {
+        zoGeom::MeshAttributes const* other = results[r].getAttributes(attr->getName());
+        ASSERT_NE(other, nullptr);
+        EXPECT_EQ(0, std::memcmp(attr->getData(), other->getData(),
+                                 sizeof(float) * attr->getDimension() * attr->getNumElements()))
+            << attr->getName().c_str();
+      }
+      EXPECT_EQ(zoGeomTest::trianglesOf(results[r]), zoGeomTest::trianglesOf(results[0]));
+    }
   }
+}
+
+// Equal positions whose x also has the same sign bit: -0 and +0 tie in the key but differ here.
+class SameSignedZeros : public zoGeom::IMeshVertexEqualityChecker {
+public:
+  bool equal(MeshVertex const& a, MeshVertex const& b) override {
+    return a.x == b.x && std::signbit(a.x) == std::signbit(b.x) && a.y == b.y && a.z == b.z;
+  }
+};
+
+TEST_F(CompactTest, TiedKeysKeepTheirOldIndexOrder) {
+  // Every vertex is (+-0, 0, 0), so all keys tie and the sorted order is the old order: a run
+  // is a block of consecutive old indices whose x shares the sign of the block's first.
+  // 200 vertices reach the sort's partitioning, which would scramble an unsettled tie.
+  std::mt19937 rng(5u);
+  std::vector<bool> negative(200);
+  for (std::size_t i = 0; i < negative.size(); ++i)
+    negative[i] = (rng() & 1) != 0;
+  std::vector<MeshVertex> v;
+  std::vector<int> expected;
+  for (std::size_t i = 0; i < negative.size(); ++i) {
+    v.push_back({negative[i] ? -0.0f : 0.0f, 0, 0});
+    expected.push_back(i == 0 ? 0 : expected.back() + (negative[i] != negative[i - 1]));
+  }
+  for (int threads : {1, 4}) {
+    SCOPED_TRACE(threads);
+    ASSERT_TRUE(zoUtil::ThreadPool::setSharedThreadCount(threads));
+    CompactMesh mesh = makeMesh(v);
+    SameSignedZeros checker;
+    zoUtil::Progress progress;
+    Remap remap;
+    zoGeom::meshCompact(mesh, progress, remap, checker);
+    EXPECT_EQ(zoGeomTest::entriesOf(remap), expected);
+    ASSERT_EQ(mesh.getNumVertices(), expected.back() + 1);
+    for (int i = 0; i < mesh.getNumVertices(); ++i)
+      EXPECT_EQ(std::signbit(mesh.getVertices()[i].x), negative[0] == (i % 2 == 0)) << i;
+  }
+
+  // NaN vertices tie and merge with nothing: within each group of equal keys (any NaN the same,
+  // -0 the same as +0) the new indices ascend with the old ones.
+  CompactMesh mesh = latticeMesh(5000, 7u, true);
+  CompactMesh const before = mesh;
+  Remap remap;
+  compact(mesh, remap);
+  auto keyOf = [](float f) { return std::isnan(f) ? NaN : f + 0.0f; };
+  auto sameKey = [&](MeshVertex const& a, MeshVertex const& b) {
+    for (int k = 0; k < 3; ++k)
+      if (!sameBits({keyOf(a[k]), 0, 0}, {keyOf(b[k]), 0, 0}))
+        return false;
+    return true;
+  };
+  int tiedPairs = 0;
+  for (int i = 0; i < before.getNumVertices(); ++i) {
+    MeshVertex const& p = before.getVertices()[i];
+    if (!hasNaN(p))
+      continue;
+    // The nearest later vertex with the same key must get a higher new index.
+    for (int j = i + 1; j < before.getNumVertices(); ++j)
+      if (sameKey(p, before.getVertices()[j])) {
+        EXPECT_LT(remap[i], remap[j]) << i << " " << j;
+        ++tiedPairs;
+        break;
+      }
+  }
+  EXPECT_GT(tiedPairs, 50);
 }
 
 TEST_F(CompactTest, CornersOutsideTheVertexRangeDropTheirTriangles) {
