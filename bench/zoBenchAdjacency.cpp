@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "Base/zoUtil/zoUtilThreadPool.h"
 #include "Geometry/alg/mesh/zoGeomMeshAdjacency.h"
 #include "Geometry/defs/zoGeomCompactMesh.h"
+#include "zoBenchSupport.h"
 
 // The tests' OBJ reading, compiled in so the bench needs no test library.
 #include "../tests/support/zoTestObj.cpp"
@@ -19,14 +19,7 @@ namespace {
 zoGeom::CompactMesh const& grid() {
   static zoGeom::CompactMesh const mesh = [] {
     int const n = 1000;
-    std::vector<int> c;
-    c.reserve(static_cast<std::size_t>(6) * n * n);
-    auto id = [n](int i, int j) { return j * (n + 1) + i; };
-    for (int j = 0; j < n; ++j)
-      for (int i = 0; i < n; ++i) {
-        int const a = id(i, j), b = id(i + 1, j), d = id(i, j + 1), e = id(i + 1, j + 1);
-        c.insert(c.end(), {a, b, e, a, e, d});
-      }
+    std::vector<int> const c = zoBench::gridTriangles(n);
     zoGeom::CompactMesh m((n + 1) * (n + 1));
     m.copyTriangles(static_cast<int>(c.size() / 3), c.data());
     return m;
@@ -36,19 +29,12 @@ zoGeom::CompactMesh const& grid() {
 
 // Null when bunny.obj cannot be read.
 zoGeom::CompactMesh const* bunny() {
-  static std::unique_ptr<zoGeom::CompactMesh> const mesh = [] {
-    auto m = std::make_unique<zoGeom::CompactMesh>();
-    if (!zoTest::readObj(std::string(ZOGEOM_MESH_DIR) + "/bunny.obj", *m) ||
-        m->getNumTriangles() == 0)
-      m.reset();
-    return m;
-  }();
+  static std::unique_ptr<zoGeom::CompactMesh> const mesh = zoBench::readBunnyMesh();
   return mesh.get();
 }
 
 zoGeom::CompactMesh const* meshOf(benchmark::State& state) {
-  zoUtil::ThreadPool::setSharedThreadCount(static_cast<int>(state.range(1)));
-  state.counters["threads"] = zoUtil::ThreadPool::get().getNumThreads();
+  zoBench::setThreads(state, static_cast<int>(state.range(1)));
   zoGeom::CompactMesh const* mesh = state.range(0) == 0 ? &grid() : bunny();
   if (!mesh)
     state.SkipWithError("bunny.obj not found");
@@ -98,19 +84,10 @@ void BM_MeshTriAdjTris(benchmark::State& state) {
   setCorners(state, *mesh);
 }
 
-// Arguments: mesh (0 grid, 1 bunny), threads (1, or 0 for every hardware thread).
-void meshesAndThreads(benchmark::internal::Benchmark* b) {
-  b->ArgNames({"bunny", "threads"});
-  for (int mesh : {0, 1})
-    for (int threads : {1, 0})
-      b->Args({mesh, threads});
-  b->Unit(benchmark::kMillisecond)->UseRealTime();
-}
-
 } // namespace
 
-BENCHMARK(BM_MeshAdjTris)->Apply(meshesAndThreads);
-BENCHMARK(BM_MeshAdjVertices)->Apply(meshesAndThreads);
-BENCHMARK(BM_MeshTriAdjTris)->Apply(meshesAndThreads);
+BENCHMARK(BM_MeshAdjTris)->Apply(zoBench::meshesAndThreads);
+BENCHMARK(BM_MeshAdjVertices)->Apply(zoBench::meshesAndThreads);
+BENCHMARK(BM_MeshTriAdjTris)->Apply(zoBench::meshesAndThreads);
 
 BENCHMARK_MAIN();

@@ -11,6 +11,7 @@
 #include "Base/zoUtil/zoUtilThreadPool.h"
 #include "Geometry/alg/mesh/zoGeomMeshIterators.h"
 #include "Geometry/defs/zoGeomMeshSequence.h"
+#include "zoBenchSupport.h"
 
 namespace {
 
@@ -19,17 +20,7 @@ constexpr int kSide = 1000;  // 1000 x 1000 quads, two triangles each
 int vertexId(int i, int j) { return j * (kSide + 1) + i; }
 
 std::vector<int> const& gridTriangles() {
-  static std::vector<int> const corners = [] {
-    std::vector<int> c;
-    c.reserve(static_cast<std::size_t>(6) * kSide * kSide);
-    for (int j = 0; j < kSide; ++j)
-      for (int i = 0; i < kSide; ++i) {
-        int const a = vertexId(i, j), b = vertexId(i + 1, j), d = vertexId(i, j + 1),
-                  e = vertexId(i + 1, j + 1);
-        c.insert(c.end(), {a, b, e, a, e, d});
-      }
-    return c;
-  }();
+  static std::vector<int> const corners = zoBench::gridTriangles(kSide);
   return corners;
 }
 

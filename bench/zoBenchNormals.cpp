@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "Base/zoLinear/zoLinear.h"
-#include "Base/zoUtil/zoUtilThreadPool.h"
 #include "Geometry/alg/mesh/zoGeomMeshAdjacency.h"
 #include "Geometry/alg/mesh/zoGeomMeshComputeCurvature.h"
 #include "Geometry/alg/mesh/zoGeomMeshNormals.h"
 #include "Geometry/alg/mesh/zoGeomMeshTransform.h"
 #include "Geometry/defs/zoGeomAdjacency.h"
 #include "Geometry/defs/zoGeomCompactMesh.h"
+#include "zoBenchSupport.h"
 
 // The tests' OBJ reading, compiled in so the bench needs no test library.
 #include "../tests/support/zoTestObj.cpp"
@@ -34,14 +34,7 @@ zoGeom::CompactMesh& grid() {
         m.getVertices()[j * (n + 1) + i].set(
             static_cast<float>(i) * 0.01f, static_cast<float>(j) * 0.01f,
             static_cast<float>(0.3 * std::sin(0.05 * i) * std::cos(0.07 * j)));
-    std::vector<int> c;
-    c.reserve(static_cast<std::size_t>(6) * n * n);
-    auto id = [n](int i, int j) { return j * (n + 1) + i; };
-    for (int j = 0; j < n; ++j)
-      for (int i = 0; i < n; ++i) {
-        int const a = id(i, j), b = id(i + 1, j), d = id(i, j + 1), e = id(i + 1, j + 1);
-        c.insert(c.end(), {a, b, e, a, e, d});
-      }
+    std::vector<int> const c = zoBench::gridTriangles(n);
     m.copyTriangles(static_cast<int>(c.size() / 3), c.data());
     zoGeom::meshComputeNormals(m);
     return m;
@@ -52,11 +45,8 @@ zoGeom::CompactMesh& grid() {
 // Null when bunny.obj cannot be read.
 zoGeom::CompactMesh* bunny() {
   static std::unique_ptr<zoGeom::CompactMesh> mesh = [] {
-    auto m = std::make_unique<zoGeom::CompactMesh>();
-    if (!zoTest::readObj(std::string(ZOGEOM_MESH_DIR) + "/bunny.obj", *m) ||
-        m->getNumTriangles() == 0)
-      m.reset();
-    else
+    std::unique_ptr<zoGeom::CompactMesh> m = zoBench::readBunnyMesh();
+    if (m)
       zoGeom::meshComputeNormals(*m);
     return m;
   }();
@@ -64,8 +54,7 @@ zoGeom::CompactMesh* bunny() {
 }
 
 zoGeom::CompactMesh* meshOf(benchmark::State& state) {
-  zoUtil::ThreadPool::setSharedThreadCount(static_cast<int>(state.range(1)));
-  state.counters["threads"] = zoUtil::ThreadPool::get().getNumThreads();
+  zoBench::setThreads(state, static_cast<int>(state.range(1)));
   zoGeom::CompactMesh* mesh = state.range(0) == 0 ? &grid() : bunny();
   if (!mesh)
     state.SkipWithError("bunny.obj not found");
@@ -151,20 +140,11 @@ void BM_MeshCurvature(benchmark::State& state) {
   setVertices(state, *mesh);
 }
 
-// Arguments: mesh (0 grid, 1 bunny), threads (1, or 0 for every hardware thread).
-void meshesAndThreads(benchmark::internal::Benchmark* b) {
-  b->ArgNames({"bunny", "threads"});
-  for (int mesh : {0, 1})
-    for (int threads : {1, 0})
-      b->Args({mesh, threads});
-  b->Unit(benchmark::kMillisecond)->UseRealTime();
-}
-
 } // namespace
 
-BENCHMARK(BM_MeshComputeNormals)->Apply(meshesAndThreads);
-BENCHMARK(BM_MeshTransform)->Apply(meshesAndThreads);
-BENCHMARK(BM_ComputeCotangents)->Apply(meshesAndThreads);
-BENCHMARK(BM_MeshCurvature)->Apply(meshesAndThreads);
+BENCHMARK(BM_MeshComputeNormals)->Apply(zoBench::meshesAndThreads);
+BENCHMARK(BM_MeshTransform)->Apply(zoBench::meshesAndThreads);
+BENCHMARK(BM_ComputeCotangents)->Apply(zoBench::meshesAndThreads);
+BENCHMARK(BM_MeshCurvature)->Apply(zoBench::meshesAndThreads);
 
 BENCHMARK_MAIN();

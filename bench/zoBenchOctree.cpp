@@ -2,54 +2,22 @@
 // (1 M vertices, 2 M triangles) and of the bunny; k-d tree weld-style insert + search.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-#include <cstdio>
-#include <cstring>
-#include <string>
 #include <vector>
 
 #include "Geometry/defs/zoGeomKDTree.h"
 #include "Geometry/defs/zoGeomOctree.h"
+#include "zoBenchSupport.h"
 
 namespace {
 
 std::vector<float> const& gridVertices() {
-  static std::vector<float> xyz = [] {
-    int const n = 1000;
-    std::vector<float> v;
-    v.reserve(3 * (size_t)n * n);
-    for (int i = 0; i < n; ++i)
-      for (int j = 0; j < n; ++j) {
-        float const x = (float)i / (n - 1), y = (float)j / (n - 1);
-        v.push_back(x);
-        v.push_back(y);
-        v.push_back(0.05f * std::sin(12.0f * x) * std::cos(9.0f * y));
-      }
-    return v;
-  }();
+  static std::vector<float> const xyz = zoBench::wavyGridPoints(1000);
   return xyz;
 }
 
-// The 'v ' lines of bunny.obj; empty when the file is missing.
+// Empty when bunny.obj is missing.
 std::vector<float> const& bunnyVertices() {
-  static std::vector<float> xyz = [] {
-    std::vector<float> v;
-    std::string path = std::string(ZOGEOM_MESH_DIR) + "/bunny.obj";
-    FILE* f = std::fopen(path.c_str(), "r");
-    if (!f)
-      return v;
-    char line[512];
-    while (std::fgets(line, sizeof line, f)) {
-      float x, y, z;
-      if (line[0] == 'v' && line[1] == ' ' && std::sscanf(line + 2, "%f %f %f", &x, &y, &z) == 3) {
-        v.push_back(x);
-        v.push_back(y);
-        v.push_back(z);
-      }
-    }
-    std::fclose(f);
-    return v;
-  }();
+  static std::vector<float> const xyz = zoBench::readObjVertices(zoBench::bunnyPath());
   return xyz;
 }
 

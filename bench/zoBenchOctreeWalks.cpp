@@ -7,9 +7,8 @@
 
 #include <cfloat>
 #include <cmath>
-#include <cstdio>
 #include <random>
-#include <string>
+#include <utility>
 #include <vector>
 
 #include "Base/zoLinear/zoLinear.h"
@@ -17,41 +16,9 @@
 #include "Geometry/alg/spatial/zoGeomOctreeIntersect.h"
 #include "Geometry/alg/spatial/zoGeomRayTriangle.h"
 #include "Geometry/defs/zoGeomOctree.h"
+#include "zoBenchSupport.h"
 
 namespace {
-
-std::vector<float> gridVertices() {
-  int const n = 1000;
-  std::vector<float> v;
-  v.reserve(3 * (size_t)n * n);
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j) {
-      float const x = (float)i / (n - 1), y = (float)j / (n - 1);
-      v.push_back(x);
-      v.push_back(y);
-      v.push_back(0.05f * std::sin(12.0f * x) * std::cos(9.0f * y));
-    }
-  return v;
-}
-
-// The 'v ' lines of bunny.obj; empty when the file is missing.
-std::vector<float> bunnyVertices() {
-  std::vector<float> v;
-  std::string path = std::string(ZOGEOM_MESH_DIR) + "/bunny.obj";
-  FILE* f = std::fopen(path.c_str(), "r");
-  if (!f) return v;
-  char line[512];
-  while (std::fgets(line, sizeof line, f)) {
-    float x, y, z;
-    if (line[0] == 'v' && line[1] == ' ' && std::sscanf(line + 2, "%f %f %f", &x, &y, &z) == 3) {
-      v.push_back(x);
-      v.push_back(y);
-      v.push_back(z);
-    }
-  }
-  std::fclose(f);
-  return v;
-}
 
 struct Scene {
   std::vector<float> xyz;
@@ -73,11 +40,11 @@ struct Scene {
 };
 
 Scene const& grid() {
-  static Scene s(gridVertices());
+  static Scene s(zoBench::wavyGridPoints(1000));
   return s;
 }
 Scene const& bunny() {
-  static Scene s(bunnyVertices());
+  static Scene s(zoBench::readObjVertices(zoBench::bunnyPath()));
   return s;
 }
 

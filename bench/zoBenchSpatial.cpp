@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "Base/zoUtil/zoUtilThreadPool.h"
 #include "Geometry/alg/mesh/zoGeomMeshBoundingBox.h"
 #include "Geometry/alg/spatial/zoGeomRayTriangle.h"
 #include "Geometry/defs/zoGeomCompactMesh.h"
+#include "zoBenchSupport.h"
 
 // The tests' OBJ reading, compiled in so the bench needs no test library.
 #include "../tests/support/zoTestObj.cpp"
@@ -79,14 +79,7 @@ zoGeom::CompactMesh const& grid() {
     v.reserve((n + 1) * (n + 1));
     for (int j = 0; j <= n; ++j)
       for (int i = 0; i <= n; ++i) v.emplace_back(float(i), float(j), float((i * 7 + j * 13) % 17));
-    std::vector<int> c;
-    c.reserve(static_cast<std::size_t>(6) * n * n);
-    auto id = [n](int i, int j) { return j * (n + 1) + i; };
-    for (int j = 0; j < n; ++j)
-      for (int i = 0; i < n; ++i) {
-        int const a = id(i, j), b = id(i + 1, j), d = id(i, j + 1), e = id(i + 1, j + 1);
-        c.insert(c.end(), {a, b, e, a, e, d});
-      }
+    std::vector<int> const c = zoBench::gridTriangles(n);
     zoGeom::CompactMesh m(int(v.size()), v.data(), nullptr, nullptr, nullptr);
     m.copyTriangles(static_cast<int>(c.size() / 3), c.data());
     return m;
@@ -96,20 +89,13 @@ zoGeom::CompactMesh const& grid() {
 
 // Null when bunny.obj cannot be read.
 zoGeom::CompactMesh const* bunny() {
-  static std::unique_ptr<zoGeom::CompactMesh> const mesh = [] {
-    auto m = std::make_unique<zoGeom::CompactMesh>();
-    if (!zoTest::readObj(std::string(ZOGEOM_MESH_DIR) + "/bunny.obj", *m) ||
-        m->getNumVertices() == 0)
-      m.reset();
-    return m;
-  }();
+  static std::unique_ptr<zoGeom::CompactMesh> const mesh = zoBench::readBunnyMesh();
   return mesh.get();
 }
 
 // range(0): 0 grid, 1 bunny; range(1): thread count (0 = every hardware thread).
 void BM_MeshBoundingBox(benchmark::State& state) {
-  zoUtil::ThreadPool::setSharedThreadCount(static_cast<int>(state.range(1)));
-  state.counters["threads"] = zoUtil::ThreadPool::get().getNumThreads();
+  zoBench::setThreads(state, static_cast<int>(state.range(1)));
   zoGeom::CompactMesh const* mesh = state.range(0) == 0 ? &grid() : bunny();
   if (!mesh) {
     state.SkipWithError("bunny.obj not found");

@@ -297,10 +297,14 @@ public:
     if (busy[thread].exchange(1) != 0)
       ++faults;
     ++runs[chunk];
-    if (cancelOnFirst && executed.fetch_add(1) == 0)
+    if (cancelDone.load())
+      ++startedAfterCancel;
+    if (cancelOnFirst && executed.fetch_add(1) == 0) {
       getProgress()->cancel();
-    else if (!cancelOnFirst)
+      cancelDone = true;
+    } else if (!cancelOnFirst) {
       ++executed;
+    }
     busy[thread] = 0;
   }
   bool allOnce() const {
@@ -311,7 +315,8 @@ public:
   }
   int threads = 0;
   bool cancelOnFirst = false;
-  std::atomic<int> faults{0}, executed{0};
+  std::atomic<int> faults{0}, executed{0}, startedAfterCancel{0};
+  std::atomic<bool> cancelDone{false};
   std::unique_ptr<std::atomic<int>[]> busy, runs;
 };
 
@@ -349,7 +354,8 @@ TEST(ThreadedChunkAlg, CancellationStopsChunksNotYetStarted) {
       EXPECT_EQ(alg.executed, 0);
     }
     {
-      // The first chunk cancels; each thread may have passed its check for one more chunk.
+      // The first chunk cancels. Chunks may start while it is cancelling, but once it has, each
+      // other thread can start at most the one chunk whose check it had already passed.
       Progress parent, progress;
       parent.subPhase(1.0, progress);
       ChunkCheckAlg alg;
@@ -358,7 +364,7 @@ TEST(ThreadedChunkAlg, CancellationStopsChunksNotYetStarted) {
       alg.setProgress(&progress);
       pool.run(alg);
       EXPECT_GE(alg.executed, 1);
-      EXPECT_LE(alg.executed, threads);
+      EXPECT_LE(alg.startedAfterCancel, threads - 1);
       EXPECT_TRUE(progress.cancelled());
       EXPECT_FALSE(parent.cancelled());
     }

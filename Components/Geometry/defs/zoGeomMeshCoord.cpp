@@ -42,6 +42,32 @@ double segmentDistance2(Point const& a, Point const& b, Point const& p) {
   return (p - (a + s * ab)).length2();
 }
 
+// Of the three corners (or edges) k, the one at the least distance(corners, point, k) from the
+// coordinate's point, when that is at most tol: stored in *which (may be null), and true.
+template <class Distance>
+bool nearestWithin(MeshCoord const& coord, float const* v, int const* t, double tol, int* which,
+                   Distance distance) {
+  if (!coord.valid() || !v || !t)
+    return false;
+  Point c[3];
+  corners(v, t, coord.getTriangle(), c);
+  Point const q = coord.evaluateBase(c[0], c[1], c[2]);
+  int found = -1;
+  double best = 0.0;
+  for (int k = 0; k < 3; ++k) {
+    double const d = distance(c, q, k);
+    if (d <= tol && (found < 0 || d < best)) {
+      found = k;
+      best = d;
+    }
+  }
+  if (found < 0)
+    return false;
+  if (which)
+    *which = found;
+  return true;
+}
+
 } // namespace
 
 bool MeshCoordBase::projectBase(Point const& a, Point const& b, Point const& c, Point const& p,
@@ -162,47 +188,14 @@ void MeshCoord::setFromPoint(int tri, float const* v, int const* t, Point const&
 }
 
 bool MeshCoord::onVertex(float const* v, int const* t, double tol, int* corner) const {
-  if (!valid() || !v || !t)
-    return false;
-  Point c[3];
-  corners(v, t, triangle, c);
-  Point const q = evaluateBase(c[0], c[1], c[2]);
-  int found = -1;
-  double best = 0.0;
-  for (int k = 0; k < 3; ++k) {
-    double const d = (q - c[k]).length();
-    if (d <= tol && (found < 0 || d < best)) {
-      found = k;
-      best = d;
-    }
-  }
-  if (found < 0)
-    return false;
-  if (corner)
-    *corner = found;
-  return true;
+  return nearestWithin(*this, v, t, tol, corner,
+                       [](Point const* c, Point const& q, int k) { return (q - c[k]).length(); });
 }
 
 bool MeshCoord::onEdge(float const* v, int const* t, double tol, int* edge) const {
-  if (!valid() || !v || !t)
-    return false;
-  Point c[3];
-  corners(v, t, triangle, c);
-  Point const q = evaluateBase(c[0], c[1], c[2]);
-  int found = -1;
-  double best = 0.0;
-  for (int k = 0; k < 3; ++k) {
-    double const d = std::sqrt(segmentDistance2(c[k], c[(k + 1) % 3], q));
-    if (d <= tol && (found < 0 || d < best)) {
-      found = k;
-      best = d;
-    }
-  }
-  if (found < 0)
-    return false;
-  if (edge)
-    *edge = found;
-  return true;
+  return nearestWithin(*this, v, t, tol, edge, [](Point const* c, Point const& q, int k) {
+    return std::sqrt(segmentDistance2(c[k], c[(k + 1) % 3], q));
+  });
 }
 
 } // namespace zoGeom

@@ -4,23 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <random>
 #include <vector>
+
+#include "support/zoTestOctree.h"
 
 using zoGeom::BoundingBox;
 using zoGeom::Octree;
 using zoGeom::OctreeIterator;
+using zoTest::randomPoints;
 
 namespace {
-
-std::vector<float> randomPoints(int n, unsigned seed, float lo, float hi) {
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<float> u(lo, hi);
-  std::vector<float> xyz(3 * (size_t)n);
-  for (float& v : xyz)
-    v = u(rng);
-  return xyz;
-}
 
 bool boxInside(BoundingBox const& inner, BoundingBox const& outer) {
   for (int k = 0; k < 3; ++k)

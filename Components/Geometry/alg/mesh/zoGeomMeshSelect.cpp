@@ -35,6 +35,26 @@ zo::vector<int> setIndices(BitVector const& bits, int n) {
   return out;
 }
 
+// Sets tris (resized and cleared first) to the triangles whose corners pass keep(verts, corners),
+// with verts resized to the vertex count; title opens the debug lines.
+template <class Keep>
+void selectTrianglesByCorners(CompactMesh const& mesh, BitVector& tris, BitVector& verts,
+                              char const* title, Keep keep) {
+  zoOS::DebugChannel& out = debugChannel();
+  out.print("%s", title);
+  zoOS::StopWatch watch;
+  watch.clear();
+  resizeTo(tris, mesh.getNumTriangles());
+  tris.clearAll();
+  resizeTo(verts, mesh.getNumVertices());
+  int const numTriangles = mesh.getNumTriangles();
+  int const* t = mesh.getTrianglesRaw();
+  for (int i = 0; i < numTriangles; ++i, t += 3)
+    if (keep(verts, t))
+      tris.set(i);
+  out.print("  selected triangles(%d): %f s\n", tris.count(), watch.clear());
+}
+
 } // namespace
 
 MeshSelect::MeshSelect(CompactMesh& mesh, MeshAdjTris const& adjTris)
@@ -70,41 +90,21 @@ void MeshSelect::selectTrisAdjacentToVert(int vertex, BitVector& bits) {
 }
 
 void MeshSelect::selectTrianglesFromVertices(int minCount) {
-  zoOS::DebugChannel& out = debugChannel();
-  out.print("MeshSelect::selectedTrianglesFromVertices()\n");
-  zoOS::StopWatch watch;
-  watch.clear();
-  BitVector& tris = *m_selectedTriangles;
-  BitVector& verts = *m_selectedVertices;
-  resizeTriangles();
-  tris.clearAll();
-  resizeVertices();
-  int const numTriangles = m_mesh->getNumTriangles();
-  int const* t = m_mesh->getTrianglesRaw();
-  for (int i = 0; i < numTriangles; ++i, t += 3) {
-    int const count = int(verts.test(t[0])) + int(verts.test(t[1])) + int(verts.test(t[2]));
-    if (count >= minCount)
-      tris.set(i);
-  }
-  out.print("  selected triangles(%d): %f s\n", tris.count(), watch.clear());
+  selectTrianglesByCorners(*m_mesh, *m_selectedTriangles, *m_selectedVertices,
+                           "MeshSelect::selectedTrianglesFromVertices()\n",
+                           [minCount](BitVector const& verts, int const* t) {
+                             int const count = int(verts.test(t[0])) + int(verts.test(t[1])) +
+                                               int(verts.test(t[2]));
+                             return count >= minCount;
+                           });
 }
 
 void MeshSelect::selectAllTrianglesFromVertices() {
-  zoOS::DebugChannel& out = debugChannel();
-  out.print("MeshSelect::selectAllTrianglesFromVertices()\n");
-  zoOS::StopWatch watch;
-  watch.clear();
-  BitVector& tris = *m_selectedTriangles;
-  BitVector& verts = *m_selectedVertices;
-  resizeTriangles();
-  tris.clearAll();
-  resizeVertices();
-  int const numTriangles = m_mesh->getNumTriangles();
-  int const* t = m_mesh->getTrianglesRaw();
-  for (int i = 0; i < numTriangles; ++i, t += 3)
-    if (verts.test(t[0]) || verts.test(t[1]) || verts.test(t[2]))
-      tris.set(i);
-  out.print("  selected triangles(%d): %f s\n", tris.count(), watch.clear());
+  selectTrianglesByCorners(*m_mesh, *m_selectedTriangles, *m_selectedVertices,
+                           "MeshSelect::selectAllTrianglesFromVertices()\n",
+                           [](BitVector const& verts, int const* t) {
+                             return verts.test(t[0]) || verts.test(t[1]) || verts.test(t[2]);
+                           });
 }
 
 void MeshSelect::selectVerticesFromTriangles() {

@@ -28,25 +28,10 @@ bool intersectRayTriangle(zoLinear::Vector const& dir, zoLinear::PointFlt const&
 
 void rayTriangleCoord(double const* origin, double const* dir, float const* c0, float const* c1,
                       float const* c2, double& t, double& u, double& v) {
-  double const e1x = static_cast<float>(c1[0] - c0[0]);
-  double const e1y = static_cast<float>(c1[1] - c0[1]);
-  double const e1z = static_cast<float>(c1[2] - c0[2]);
-  double const e2x = static_cast<float>(c2[0] - c0[0]);
-  double const e2y = static_cast<float>(c2[1] - c0[1]);
-  double const e2z = static_cast<float>(c2[2] - c0[2]);
-  double const sx = origin[0] - static_cast<double>(c0[0]);
-  double const sy = origin[1] - static_cast<double>(c0[1]);
-  double const sz = origin[2] - static_cast<double>(c0[2]);
-  double const px = dir[1] * e2z - dir[2] * e2y;
-  double const py = dir[2] * e2x - dir[0] * e2z;
-  double const pz = dir[0] * e2y - dir[1] * e2x;
-  double const det = (e1x * px + e1y * py) + e1z * pz;
-  double const qx = sy * e1z - sz * e1y;
-  double const qy = sz * e1x - sx * e1z;
-  double const qz = sx * e1y - sy * e1x;
-  t = ((e2x * qx + e2y * qy) + e2z * qz) / det;
-  u = ((sx * px + sy * py) + sz * pz) / det;
-  v = ((dir[0] * qx + dir[1] * qy) + dir[2] * qz) / det;
+  detail::RayTriangleTerms const r = detail::rayTriangleTerms(dir, origin, c0, c1, c2);
+  t = r.tp() / r.det;
+  u = r.up / r.det;
+  v = r.vp / r.det;
 }
 
 namespace {

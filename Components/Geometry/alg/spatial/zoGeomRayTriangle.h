@@ -27,6 +27,44 @@ ZO_GEOMALG_API extern std::atomic<double> backfaceCullDistance;
 // |det| at or below this means the ray runs along the triangle's plane (or the triangle is
 // degenerate): no hit.
 inline constexpr double rayTriangleDetTol = 1e-6;
+
+// origin - c0 on one axis: in float for a float origin (the hit tests), in double for a double
+// one (rayTriangleCoord).
+inline double rayTriangleOffset(float o, float c) { return static_cast<float>(o - c); }
+inline double rayTriangleOffset(double o, float c) { return o - static_cast<double>(c); }
+
+// The products of the ray/triangle tests before division by det: with e1 = c1 - c0 and
+// e2 = c2 - c0 formed in float and widened, s = origin - c0, p = dir x e2 and q = s x e1,
+// det = e1 . p, up = s . p, vp = dir . q and tp() = e2 . q.
+struct RayTriangleTerms {
+  double e2x, e2y, e2z, qx, qy, qz;
+  double det, up, vp;
+  double tp() const { return (e2x * qx + e2y * qy) + e2z * qz; }
+};
+
+template <class Origin>
+inline RayTriangleTerms rayTriangleTerms(double const* dir, Origin const* origin, float const* c0,
+                                         float const* c1, float const* c2) {
+  double const e1x = static_cast<float>(c1[0] - c0[0]);
+  double const e1y = static_cast<float>(c1[1] - c0[1]);
+  double const e1z = static_cast<float>(c1[2] - c0[2]);
+  double const e2x = static_cast<float>(c2[0] - c0[0]);
+  double const e2y = static_cast<float>(c2[1] - c0[1]);
+  double const e2z = static_cast<float>(c2[2] - c0[2]);
+  double const sx = rayTriangleOffset(origin[0], c0[0]);
+  double const sy = rayTriangleOffset(origin[1], c0[1]);
+  double const sz = rayTriangleOffset(origin[2], c0[2]);
+  double const px = dir[1] * e2z - dir[2] * e2y;
+  double const py = dir[2] * e2x - dir[0] * e2z;
+  double const pz = dir[0] * e2y - dir[1] * e2x;
+  double const det = (e1x * px + e1y * py) + e1z * pz;
+  double const qx = sy * e1z - sz * e1y;
+  double const qy = sz * e1x - sx * e1z;
+  double const qz = sx * e1y - sy * e1x;
+  double const up = (sx * px + sy * py) + sz * pz;
+  double const vp = (dir[0] * qx + dir[1] * qy) + dir[2] * qz;
+  return RayTriangleTerms{e2x, e2y, e2z, qx, qy, qz, det, up, vp};
+}
 }  // namespace detail
 
 // Sets the distance below which back faces are culled by the two-sided test (initially 1e-6).
@@ -43,25 +81,9 @@ inline bool intersectRayTriangle(double const* dir, float const* origin, float c
                                  double& v) {
   // Branch-free up to the verdict: on random rays the early exits of the textbook form are
   // unpredictable, and mispredictions cost more than the few products they save.
-  double const e1x = static_cast<float>(c1[0] - c0[0]);
-  double const e1y = static_cast<float>(c1[1] - c0[1]);
-  double const e1z = static_cast<float>(c1[2] - c0[2]);
-  double const e2x = static_cast<float>(c2[0] - c0[0]);
-  double const e2y = static_cast<float>(c2[1] - c0[1]);
-  double const e2z = static_cast<float>(c2[2] - c0[2]);
-  double const sx = static_cast<float>(origin[0] - c0[0]);
-  double const sy = static_cast<float>(origin[1] - c0[1]);
-  double const sz = static_cast<float>(origin[2] - c0[2]);
-  double const px = dir[1] * e2z - dir[2] * e2y;
-  double const py = dir[2] * e2x - dir[0] * e2z;
-  double const pz = dir[0] * e2y - dir[1] * e2x;
-  double const det = (e1x * px + e1y * py) + e1z * pz;
-  double const qx = sy * e1z - sz * e1y;
-  double const qy = sz * e1x - sx * e1z;
-  double const qz = sx * e1y - sy * e1x;
-  double const up = (sx * px + sy * py) + sz * pz;
-  double const vp = (dir[0] * qx + dir[1] * qy) + dir[2] * qz;
-  double const tp = (e2x * qx + e2y * qy) + e2z * qz;
+  detail::RayTriangleTerms const r = detail::rayTriangleTerms(dir, origin, c0, c1, c2);
+  double const det = r.det, up = r.up, vp = r.vp;
+  double const tp = r.tp();
   // A back face mirrors every bound; negation is exact, so -(u' + v') = (-u') + (-v').
   // copysign keeps the choice of face free of branches.
   double const sign = std::copysign(1.0, det);
@@ -86,24 +108,8 @@ inline bool intersectRayTriangle(double const* dir, float const* origin, float c
 inline bool intersectRayTriangleCull(double const* dir, float const* origin, float const* c0,
                                      float const* c1, float const* c2, double& t, double& u,
                                      double& v) {
-  double const e1x = static_cast<float>(c1[0] - c0[0]);
-  double const e1y = static_cast<float>(c1[1] - c0[1]);
-  double const e1z = static_cast<float>(c1[2] - c0[2]);
-  double const e2x = static_cast<float>(c2[0] - c0[0]);
-  double const e2y = static_cast<float>(c2[1] - c0[1]);
-  double const e2z = static_cast<float>(c2[2] - c0[2]);
-  double const sx = static_cast<float>(origin[0] - c0[0]);
-  double const sy = static_cast<float>(origin[1] - c0[1]);
-  double const sz = static_cast<float>(origin[2] - c0[2]);
-  double const px = dir[1] * e2z - dir[2] * e2y;
-  double const py = dir[2] * e2x - dir[0] * e2z;
-  double const pz = dir[0] * e2y - dir[1] * e2x;
-  double const det = (e1x * px + e1y * py) + e1z * pz;
-  double const qx = sy * e1z - sz * e1y;
-  double const qy = sz * e1x - sx * e1z;
-  double const qz = sx * e1y - sy * e1x;
-  double const up = (sx * px + sy * py) + sz * pz;
-  double const vp = (dir[0] * qx + dir[1] * qy) + dir[2] * qz;
+  detail::RayTriangleTerms const r = detail::rayTriangleTerms(dir, origin, c0, c1, c2);
+  double const det = r.det, up = r.up, vp = r.vp;
   bool const hit = (det >= detail::rayTriangleDetTol) & (up >= 0.0) & (up <= det) &
                    (vp >= 0.0) & (up + vp <= det);  // a NaN fails every comparison
   if (!hit) {
@@ -112,7 +118,7 @@ inline bool intersectRayTriangleCull(double const* dir, float const* origin, flo
     return false;
   }
   double const w = 1.0 / det;
-  t = ((e2x * qx + e2y * qy) + e2z * qz) * w;
+  t = r.tp() * w;
   u = up * w;
   v = vp * w;
   return true;

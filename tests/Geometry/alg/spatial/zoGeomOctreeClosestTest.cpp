@@ -14,6 +14,7 @@
 #include "Geometry/defs/zoGeomOctree.h"
 #include "support/zoTestMeshes.h"
 #include "support/zoTestObj.h"
+#include "support/zoTestOctree.h"
 
 using zoGeom::BoundingBox;
 using zoGeom::Octree;
@@ -22,23 +23,15 @@ using zoGeom::OctreeIterator;
 using zoGeom::OctreeLeafIterator;
 using zoLinear::Point;
 using zoLinear::PointFlt;
+using zoTest::deepestPoints;
+using zoTest::leavesOf;
+using zoTest::octreeOf;
+using zoTest::randomPoints;
+using zoTest::walkVoxels;
 
 namespace {
 
 using Voxels = std::vector<int>;
-
-std::vector<float> randomPoints(int n, unsigned seed, float lo, float hi) {
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<float> u(lo, hi);
-  std::vector<float> xyz(3 * (size_t)n);
-  for (float& v : xyz) v = u(rng);
-  return xyz;
-}
-
-Octree octreeOf(std::vector<float> const& xyz, int leafSize) {
-  int const n = (int)(xyz.size() / 3);
-  return Octree(n, xyz.data(), BoundingBox::fromPoints(n, xyz.data()), true, leafSize);
-}
 
 // The full nearest-first walk: voxels and their distances.
 struct ClosestWalk {
@@ -61,36 +54,6 @@ ClosestWalk walkClosest(OctreeClosestIt& it) {
   return w;
 }
 
-Voxels walkLeaves(OctreeLeafIterator& it) {
-  Voxels v;
-  while (it.valid()) {
-    v.push_back(it.get().getVoxel());
-    if (v.size() > 1000000u) {
-      ADD_FAILURE() << "walk does not end";
-      break;
-    }
-    it.next();
-  }
-  return v;
-}
-
-void collectLeaves(OctreeIterator const& it, std::vector<OctreeIterator>& out) {
-  if (it.isLeaf()) {
-    out.push_back(it);
-    return;
-  }
-  for (int c = 0; c < 8; ++c) {
-    OctreeIterator child = it;
-    if (child.descend(c)) collectLeaves(child, out);
-  }
-}
-// Every leaf by recursion over children 0..7; its position is its voxel number.
-std::vector<OctreeIterator> leavesOf(Octree const& tree) {
-  std::vector<OctreeIterator> out;
-  collectLeaves(tree.getRoot(), out);
-  return out;
-}
-
 // Checks both walks on one point set: the nearest-first walk against the box distances of all
 // leaves, and a nearest-point search stopped early against brute force.
 void checkWalks(std::vector<float> const& xyz, int leafSize, unsigned seed,
@@ -104,7 +67,7 @@ void checkWalks(std::vector<float> const& xyz, int leafSize, unsigned seed,
 
   // All leaves: each once, in decreasing voxel number (depth-first from child 7).
   OctreeLeafIterator all(tree);
-  Voxels got = walkLeaves(all);
+  Voxels got = walkVoxels(all);
   ASSERT_EQ((int)got.size(), nv);
   for (int i = 0; i < nv; ++i) EXPECT_EQ(got[i], nv - 1 - i);
 
@@ -290,7 +253,7 @@ TEST(OctreeClosestIt, LeafRootAndEmptyOctrees) {
   EXPECT_EQ(w.voxels, Voxels{0});
   EXPECT_EQ(w.d2, std::vector<double>{4.0});
   OctreeLeafIterator leaves(leafRoot);
-  EXPECT_EQ(walkLeaves(leaves), Voxels{0});
+  EXPECT_EQ(walkVoxels(leaves), Voxels{0});
 
   Octree const fromNothing;
   Octree const fromNoPoints(0, xyz, BoundingBox(0, 0, 0, 1, 1, 1), true, 1);
@@ -318,35 +281,11 @@ TEST(OctreeLeafIterator, VisitsChildrenFromSevenDown) {
   it.reset(tree);
   it.next();
   it.reset(tree);
-  EXPECT_EQ(walkLeaves(it), (Voxels{2, 1, 0}));
+  EXPECT_EQ(walkVoxels(it), (Voxels{2, 1, 0}));
 }
 
-namespace {
-
-// As in the intersection walks' test: every inner node on the cluster's path has eight children,
-// down to the depth cap; the cluster sits at child 7 at every level, which the leaf walk enters
-// first, so its stack holds seven pending siblings per level.
-std::vector<float> deepestPoints(int clusterChild) {
-  std::vector<float> xyz;
-  float lo[3] = {0, 0, 0}, hi[3] = {1, 1, 1};
-  for (int level = 1; level < Octree::MaxDepth; ++level) {
-    float mid[3];
-    for (int k = 0; k < 3; ++k) mid[k] = Octree::splitValue(lo[k], hi[k]);
-    for (int c = 0; c < 8; ++c) {
-      if (c == clusterChild) continue;
-      for (int k = 0; k < 3; ++k)
-        xyz.push_back(c >> k & 1 ? Octree::splitValue(mid[k], hi[k])
-                                 : Octree::splitValue(lo[k], mid[k]));
-    }
-    for (int k = 0; k < 3; ++k) (clusterChild >> k & 1 ? lo[k] : hi[k]) = mid[k];
-  }
-  for (int i = 0; i < 3; ++i)
-    for (int k = 0; k < 3; ++k) xyz.push_back(clusterChild >> k & 1 ? 1.0f : 0.0f);
-  return xyz;
-}
-
-}  // namespace
-
+// The deepest octree (see zoTest::deepestPoints): the cluster sits at child 7 at every level,
+// which the leaf walk enters first, so its stack holds seven pending siblings per level.
 TEST(OctreeLeafIterator, DeepestOctreeFitsBothWalks) {
   int const numLeaves = 7 * (Octree::MaxDepth - 1) + 1;
   for (int cluster : {0, 7}) {
@@ -355,7 +294,7 @@ TEST(OctreeLeafIterator, DeepestOctreeFitsBothWalks) {
     ASSERT_EQ(tree.getDepth(), Octree::MaxDepth);
     ASSERT_EQ(tree.getNumVoxels(), numLeaves);
     OctreeLeafIterator all(tree);
-    Voxels const got = walkLeaves(all);
+    Voxels const got = walkVoxels(all);
     ASSERT_EQ((int)got.size(), numLeaves);
     for (int i = 0; i < numLeaves; ++i) EXPECT_EQ(got[i], numLeaves - 1 - i);
 
@@ -373,7 +312,7 @@ TEST(OctreeLeafIterator, DeepestOctreeFitsBothWalks) {
   Octree const chain(50, spot.data(), BoundingBox(0, 0, 0, 1, 1, 1), true, 1);
   ASSERT_EQ(chain.getDepth(), Octree::MaxDepth);
   OctreeLeafIterator all(chain);
-  EXPECT_EQ(walkLeaves(all), Voxels{0});
+  EXPECT_EQ(walkVoxels(all), Voxels{0});
   OctreeClosestIt near(chain, Point(0.3, 0.3, 0.3));
   ClosestWalk const w = walkClosest(near);
   EXPECT_EQ(w.voxels, Voxels{0});

@@ -20,6 +20,7 @@
 #include "Geometry/defs/zoGeomSphere.h"
 #include "support/zoTestMeshes.h"
 #include "support/zoTestObj.h"
+#include "support/zoTestOctree.h"
 
 using zoGeom::BoundingBox;
 using zoGeom::Frustum;
@@ -34,55 +35,13 @@ using zoGeom::Sphere;
 using zoLinear::Point;
 using zoLinear::PointFlt;
 using zoLinear::Vector;
+using zoTest::deepestPoints;
+using zoTest::leavesOf;
+using zoTest::octreeOf;
+using zoTest::randomPoints;
+using zoTest::walkVoxels;
 
 namespace {
-
-std::vector<float> randomPoints(int n, unsigned seed, float lo, float hi) {
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<float> u(lo, hi);
-  std::vector<float> xyz(3 * (size_t)n);
-  for (float& v : xyz) v = u(rng);
-  return xyz;
-}
-
-Octree octreeOf(std::vector<float> const& xyz, int leafSize) {
-  int const n = (int)(xyz.size() / 3);
-  return Octree(n, xyz.data(), BoundingBox::fromPoints(n, xyz.data()), true, leafSize);
-}
-
-// The voxels a walk reports, in order; stops (and fails) beyond any plausible length.
-template <class It>
-std::vector<int> walk(It& it) {
-  std::vector<int> voxels;
-  while (it.valid()) {
-    OctreeIterator const leaf = it.get();
-    EXPECT_TRUE(leaf.isLeaf());
-    voxels.push_back(leaf.getVoxel());
-    if (voxels.size() > 1000000u) {
-      ADD_FAILURE() << "walk does not end";
-      break;
-    }
-    it.next();
-  }
-  return voxels;
-}
-
-// Every leaf by recursion over children 0..7; its position is its voxel number.
-void collectLeaves(OctreeIterator const& it, std::vector<OctreeIterator>& out) {
-  if (it.isLeaf()) {
-    out.push_back(it);
-    return;
-  }
-  for (int c = 0; c < 8; ++c) {
-    OctreeIterator child = it;
-    if (child.descend(c)) collectLeaves(child, out);
-  }
-}
-std::vector<OctreeIterator> leavesOf(Octree const& tree) {
-  std::vector<OctreeIterator> out;
-  collectLeaves(tree.getRoot(), out);
-  return out;
-}
 
 // Depth-first by recursion, children in `order`, subtrees pruned by `pass`.
 void orderedWalk(OctreeIterator const& it, int const* order,
@@ -210,7 +169,7 @@ void checkWalks(std::vector<float> const& xyz, int leafSize, unsigned seed,
       BoundingBox const query((float)(c.x - h), (float)(c.y - 0.5 * h), (float)(c.z - h),
                               (float)(c.x + h), (float)(c.y + h), (float)(c.z + 0.5 * h));
       boxIt.reset(query);
-      std::vector<int> const got = walk(boxIt);
+      std::vector<int> const got = walkVoxels(boxIt);
       reportedTotal[0] += got.size();
       expectEachOnce(got, nv);
       EXPECT_TRUE(std::is_sorted(got.begin(), got.end()));
@@ -232,7 +191,7 @@ void checkWalks(std::vector<float> const& xyz, int leafSize, unsigned seed,
       double const r = (0.01 + 0.25 * unit(rng)) * diag;
       Sphere const s(c, r);
       sphereIt.reset(s);
-      std::vector<int> const got = walk(sphereIt);
+      std::vector<int> const got = walkVoxels(sphereIt);
       reportedTotal[1] += got.size();
       expectEachOnce(got, nv);
       EXPECT_TRUE(std::is_sorted(got.begin(), got.end()));
@@ -269,7 +228,7 @@ void checkWalks(std::vector<float> const& xyz, int leafSize, unsigned seed,
       d.normalize();
       Ray const ray(PointFlt(o), d);
       rayIt.reset(ray);
-      std::vector<int> const got = walk(rayIt);
+      std::vector<int> const got = walkVoxels(rayIt);
       reportedTotal[2] += got.size();
       expectEachOnce(got, nv);
       std::vector<char> reported(nv, 0);
@@ -311,7 +270,7 @@ void checkWalks(std::vector<float> const& xyz, int leafSize, unsigned seed,
       Frustum const f =
           makeFrustum(eye, w, 0.02 * diag, (0.05 + 0.3 * unit(rng)) * diag, zn, zf);
       frustumIt.reset(f);
-      std::vector<int> const got = walk(frustumIt);
+      std::vector<int> const got = walkVoxels(frustumIt);
       reportedTotal[3] += got.size();
       expectEachOnce(got, nv);
       std::vector<int> const expected = referenceWalk(
@@ -396,9 +355,9 @@ TEST(OctreeBBoxIntersectIt, QueryBoxTable) {
   OctreeBBoxIntersectIt it(tree);
   for (Case const& c : cases) {
     it.reset(c.box);
-    EXPECT_EQ(walk(it), c.expected) << c.what;
+    EXPECT_EQ(walkVoxels(it), c.expected) << c.what;
     OctreeBBoxIntersectIt fresh(tree, c.box);
-    EXPECT_EQ(walk(fresh), c.expected) << c.what << " (positioning constructor)";
+    EXPECT_EQ(walkVoxels(fresh), c.expected) << c.what << " (positioning constructor)";
   }
 }
 
@@ -440,7 +399,7 @@ TEST(OctreeRayIntersectIt, RayTable) {
   for (Case const& c : cases) {
     Ray const ray(c.origin, c.dir);
     it.reset(ray);
-    EXPECT_EQ(walk(it), c.expected) << c.what;
+    EXPECT_EQ(walkVoxels(it), c.expected) << c.what;
   }
 }
 
@@ -461,7 +420,7 @@ TEST(OctreeSphereIntersectIt, SphereTable) {
   OctreeSphereIntersectIt it(tree);
   for (Case const& c : cases) {
     it.reset(c.sphere);
-    EXPECT_EQ(walk(it), c.expected) << c.what;
+    EXPECT_EQ(walkVoxels(it), c.expected) << c.what;
   }
 }
 
@@ -483,7 +442,7 @@ TEST(OctreeIntersectIt, FrustumTable) {
   OctreeIntersectIt it(tree);
   for (Case const& c : cases) {
     it.reset(c.f);
-    EXPECT_EQ(walk(it), c.expected) << c.what;
+    EXPECT_EQ(walkVoxels(it), c.expected) << c.what;
   }
 }
 
@@ -501,10 +460,10 @@ TEST(OctreeIntersectIt, LeafRootGivesOneLeaf) {
   OctreeRayIntersectIt b(tree, ray);
   OctreeSphereIntersectIt c(tree, sphere);
   OctreeIntersectIt d(tree, f);
-  EXPECT_EQ(walk(a), Voxels{0});
-  EXPECT_EQ(walk(b), Voxels{0});
-  EXPECT_EQ(walk(c), Voxels{0});
-  EXPECT_EQ(walk(d), Voxels{0});
+  EXPECT_EQ(walkVoxels(a), Voxels{0});
+  EXPECT_EQ(walkVoxels(b), Voxels{0});
+  EXPECT_EQ(walkVoxels(c), Voxels{0});
+  EXPECT_EQ(walkVoxels(d), Voxels{0});
   BoundingBox const far(5, 5, 5, 6, 6, 6);
   a.reset(far);
   EXPECT_FALSE(a.valid());
@@ -539,13 +498,13 @@ TEST(OctreeIntersectIt, InvalidIteratorsAndResets) {
   ASSERT_TRUE(box.valid());
   EXPECT_EQ(box.get().getVoxel(), 2);
   box.reset(upper);
-  EXPECT_EQ(walk(box), (Voxels{4, 5, 6, 7}));
+  EXPECT_EQ(walkVoxels(box), (Voxels{4, 5, 6, 7}));
   EXPECT_FALSE(box.valid());
   EXPECT_FALSE(box.get().isValid());
   box.next();
   EXPECT_FALSE(box.valid());
   box.reset(all);
-  EXPECT_EQ(walk(box).size(), 8u);
+  EXPECT_EQ(walkVoxels(box).size(), 8u);
 }
 
 TEST(OctreeIntersectIt, EmptyOctreeYieldsNothing) {
@@ -565,30 +524,6 @@ TEST(OctreeIntersectIt, EmptyOctreeYieldsNothing) {
 }
 
 namespace {
-
-// The deepest octree with the widest walk: at every level one cell holds a cluster of
-// coincident points and each of its seven siblings one point, so every inner node has eight
-// children and the cluster splits down to the depth cap. clusterChild 0 puts the cluster at the
-// lower corner, 7 at the upper one. A walk that enters the cluster's child first holds seven
-// pending siblings per level: 7 * (MaxDepth - 1) + 1 entries at the bottom.
-std::vector<float> deepestPoints(int clusterChild) {
-  std::vector<float> xyz;
-  float lo[3] = {0, 0, 0}, hi[3] = {1, 1, 1};
-  for (int level = 1; level < Octree::MaxDepth; ++level) {
-    float mid[3];
-    for (int k = 0; k < 3; ++k) mid[k] = Octree::splitValue(lo[k], hi[k]);
-    for (int c = 0; c < 8; ++c) {
-      if (c == clusterChild) continue;
-      for (int k = 0; k < 3; ++k)
-        xyz.push_back(c >> k & 1 ? Octree::splitValue(mid[k], hi[k])
-                                 : Octree::splitValue(lo[k], mid[k]));
-    }
-    for (int k = 0; k < 3; ++k) (clusterChild >> k & 1 ? lo[k] : hi[k]) = mid[k];
-  }
-  for (int i = 0; i < 3; ++i)
-    for (int k = 0; k < 3; ++k) xyz.push_back(clusterChild >> k & 1 ? 1.0f : 0.0f);
-  return xyz;
-}
 
 Octree deepestOctree(std::vector<float> const& xyz) {
   return Octree((int)(xyz.size() / 3), xyz.data(), BoundingBox(0, 0, 0, 1, 1, 1), true, 1);
@@ -622,7 +557,7 @@ TEST(OctreeIntersectIt, DeepestOctreeFitsEveryWalk) {
     OctreeRayIntersectIt b(tree, ray);
     OctreeSphereIntersectIt c(tree, sphere);
     OctreeIntersectIt d(tree, f);
-    for (Voxels const& got : {walk(a), walk(b), walk(c), walk(d)}) {
+    for (Voxels const& got : {walkVoxels(a), walkVoxels(b), walkVoxels(c), walkVoxels(d)}) {
       EXPECT_EQ((int)got.size(), numLeaves);
       expectEachOnce(got, numLeaves);
     }
@@ -638,7 +573,7 @@ TEST(OctreeIntersectIt, DeepestOctreeFitsEveryWalk) {
     g.reset(ray);
     h.reset(sphere);
     i.reset(f);
-    for (Voxels const& got : {walk(e), walk(g), walk(h), walk(i)})
+    for (Voxels const& got : {walkVoxels(e), walkVoxels(g), walkVoxels(h), walkVoxels(i)})
       EXPECT_EQ((int)got.size(), numLeaves);
   }
 
@@ -651,5 +586,5 @@ TEST(OctreeIntersectIt, DeepestOctreeFitsEveryWalk) {
   OctreeRayIntersectIt b(chain, Ray(PointFlt(0.3f, 0.3f, -1), Vector(0, 0, 1)));
   OctreeSphereIntersectIt c(chain, Sphere(Point(0.3, 0.3, 0.3), 0.0));
   OctreeIntersectIt d(chain, makeFrustum(Point(0.3, 0.3, -1), Vector(0, 0, 1), 0.1, 0.1, 0.5, 3));
-  for (Voxels const& got : {walk(a), walk(b), walk(c), walk(d)}) EXPECT_EQ(got, Voxels{0});
+  for (Voxels const& got : {walkVoxels(a), walkVoxels(b), walkVoxels(c), walkVoxels(d)}) EXPECT_EQ(got, Voxels{0});
 }

@@ -1,0 +1,93 @@
+#pragma once
+
+// Inputs and settings shared by the benchmark programs: synthetic grids, the bunny, the pool's
+// thread count. Header-only, as every bench file is a program of its own.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Base/zoUtil/zoUtilThreadPool.h"
+#include "Geometry/defs/zoGeomCompactMesh.h"
+#include "../tests/support/zoTestObj.h"
+
+namespace zoBench {
+
+inline std::string bunnyPath() { return std::string(ZOGEOM_MESH_DIR) + "/bunny.obj"; }
+
+// n x n points (x, y, z triples) over the unit square on a low wave: 1 M points for n = 1000.
+inline std::vector<float> wavyGridPoints(int n) {
+  std::vector<float> v;
+  v.reserve(3 * (size_t)n * n);
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) {
+      float const x = (float)i / (n - 1), y = (float)j / (n - 1);
+      v.push_back(x);
+      v.push_back(y);
+      v.push_back(0.05f * std::sin(12.0f * x) * std::cos(9.0f * y));
+    }
+  return v;
+}
+
+// The corners of n x n quads, two triangles each, over (n + 1)^2 vertices numbered row by row
+// (vertex (i, j) is j (n + 1) + i): 2 n^2 index triples.
+inline std::vector<int> gridTriangles(int n) {
+  std::vector<int> c;
+  c.reserve(static_cast<std::size_t>(6) * n * n);
+  auto id = [n](int i, int j) { return j * (n + 1) + i; };
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) {
+      int const a = id(i, j), b = id(i + 1, j), d = id(i, j + 1), e = id(i + 1, j + 1);
+      c.insert(c.end(), {a, b, e, a, e, d});
+    }
+  return c;
+}
+
+// The x, y, z of the 'v ' lines of an OBJ file; empty when the file cannot be opened.
+inline std::vector<float> readObjVertices(std::string const& path) {
+  std::vector<float> v;
+  FILE* f = std::fopen(path.c_str(), "r");
+  if (!f)
+    return v;
+  char line[512];
+  while (std::fgets(line, sizeof line, f)) {
+    float x, y, z;
+    if (line[0] == 'v' && line[1] == ' ' && std::sscanf(line + 2, "%f %f %f", &x, &y, &z) == 3) {
+      v.push_back(x);
+      v.push_back(y);
+      v.push_back(z);
+    }
+  }
+  std::fclose(f);
+  return v;
+}
+
+// The bunny read by the tests' OBJ reader; null when it cannot be read or has no triangles.
+// A program calling it compiles "../tests/support/zoTestObj.cpp" in, so it needs no test library.
+inline std::unique_ptr<zoGeom::CompactMesh> readBunnyMesh() {
+  auto m = std::make_unique<zoGeom::CompactMesh>();
+  if (!zoTest::readObj(bunnyPath(), *m) || m->getNumTriangles() == 0)
+    m.reset();
+  return m;
+}
+
+// Sets the shared pool to count threads (0: one per hardware thread) and reports what it runs.
+inline void setThreads(benchmark::State& state, int count) {
+  zoUtil::ThreadPool::setSharedThreadCount(count);
+  state.counters["threads"] = zoUtil::ThreadPool::get().getNumThreads();
+}
+
+// Arguments: mesh (0 grid, 1 bunny), threads (1, or 0 for every hardware thread).
+inline void meshesAndThreads(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"bunny", "threads"});
+  for (int mesh : {0, 1})
+    for (int threads : {1, 0})
+      b->Args({mesh, threads});
+  b->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+} // namespace zoBench
