@@ -2,11 +2,9 @@
 
 #include "Base/zo/zoContainers.h"
 #include "Base/zo/zoReference.h"
+#include "Base/zoOS/zoOSFilename.h"
 #include "Geometry/alg/zoGeomAlgExport.h"
 
-namespace zoOS {
-class Filename;
-}
 namespace zoUtil {
 struct Color;
 }
