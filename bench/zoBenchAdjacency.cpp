@@ -11,7 +11,6 @@
 #include "zoBenchSupport.h"
 
 // The tests' OBJ reading, compiled in so the bench needs no test library.
-#include "../tests/support/zoTestObj.cpp"
 
 namespace {
 

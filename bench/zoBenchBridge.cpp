@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Geometry/alg/mesh/zoGeomMeshObj.h"
 #include "Geometry/alg/mesh/zoGeomMeshAdjacency.h"
 #include "Geometry/alg/mesh/zoGeomMeshModifyRep.h"
 #include "Geometry/defs/zoGeomAdjacency.h"
@@ -16,7 +17,6 @@
 #include "Geometry/defs/zoGeomCompactMesh.h"
 
 // The tests' OBJ reading, compiled in so the bench needs no test library.
-#include "../tests/support/zoTestObj.cpp"
 
 namespace {
 
@@ -61,7 +61,7 @@ Fixture const& grid() {
 Fixture const* bunny() {
   static std::unique_ptr<Fixture> const f = [] {
     auto b = std::make_unique<Fixture>();
-    if (!zoTest::readObj(std::string(ZOGEOM_MESH_DIR) + "/bunny.obj", b->mesh) ||
+    if (!zoGeom::meshReadObj(b->mesh, (std::string(ZOGEOM_MESH_DIR) + "/bunny.obj").c_str()) ||
         b->mesh.getNumTriangles() == 0)
       return std::unique_ptr<Fixture>();
     zoGeom::meshAdjTris(b->mesh, b->adj);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Base/zoUtil/zoUtilThreadPool.h"
+#include "zoBenchSupport.h"
 #include "Geometry/alg/mesh/zoGeomMeshAdjacency.h"
 #include "Geometry/alg/mesh/zoGeomMeshArea.h"
 #include "Geometry/alg/mesh/zoGeomMeshBoundaries.h"
@@ -20,7 +21,6 @@
 #include "Geometry/defs/zoGeomCompactMesh.h"
 
 // The tests' OBJ reading, compiled in so the bench needs no test library.
-#include "../tests/support/zoTestObj.cpp"
 
 namespace {
 
@@ -70,11 +70,8 @@ zoGeom::CompactMesh const& grid() {
 // Null when bunny.obj cannot be read.
 zoGeom::CompactMesh const* bunny() {
   static std::unique_ptr<zoGeom::CompactMesh> const mesh = [] {
-    auto m = std::make_unique<zoGeom::CompactMesh>();
-    if (!zoTest::readObj(std::string(ZOGEOM_MESH_DIR) + "/bunny.obj", *m) ||
-        m->getNumTriangles() == 0)
-      m.reset();
-    else
+    auto m = zoBench::readBunnyMesh();
+    if (m)
       addEdgesAsLines(*m);
     return m;
   }();

@@ -13,7 +13,7 @@
 
 #include "Base/zoUtil/zoUtilThreadPool.h"
 #include "Geometry/defs/zoGeomCompactMesh.h"
-#include "../tests/support/zoTestObj.h"
+#include "Geometry/alg/mesh/zoGeomMeshObj.h"
 
 namespace zoBench {
 
@@ -47,32 +47,21 @@ inline std::vector<int> gridTriangles(int n) {
   return c;
 }
 
-// The x, y, z of the 'v ' lines of an OBJ file; empty when the file cannot be opened.
-inline std::vector<float> readObjVertices(std::string const& path) {
-  std::vector<float> v;
-  FILE* f = std::fopen(path.c_str(), "r");
-  if (!f)
-    return v;
-  char line[512];
-  while (std::fgets(line, sizeof line, f)) {
-    float x, y, z;
-    if (line[0] == 'v' && line[1] == ' ' && std::sscanf(line + 2, "%f %f %f", &x, &y, &z) == 3) {
-      v.push_back(x);
-      v.push_back(y);
-      v.push_back(z);
-    }
-  }
-  std::fclose(f);
-  return v;
-}
-
-// The bunny read by the tests' OBJ reader; null when it cannot be read or has no triangles.
-// A program calling it compiles "../tests/support/zoTestObj.cpp" in, so it needs no test library.
+// The bunny as the library reads it; null when it cannot be read or has no triangles.
 inline std::unique_ptr<zoGeom::CompactMesh> readBunnyMesh() {
   auto m = std::make_unique<zoGeom::CompactMesh>();
-  if (!zoTest::readObj(bunnyPath(), *m) || m->getNumTriangles() == 0)
+  if (!zoGeom::meshReadObj(*m, bunnyPath().c_str()) || m->getNumTriangles() == 0)
     m.reset();
   return m;
+}
+
+// The x, y, z of every vertex of an OBJ file; empty when it cannot be read.
+inline std::vector<float> readObjVertices(std::string const& path) {
+  zoGeom::CompactMesh m;
+  if (!zoGeom::meshReadObj(m, path.c_str()))
+    return {};
+  float const* xyz = m.getVerticesRaw();
+  return std::vector<float>(xyz, xyz + 3 * static_cast<std::size_t>(m.getNumVertices()));
 }
 
 // Sets the shared pool to count threads (0: one per hardware thread) and reports what it runs.
