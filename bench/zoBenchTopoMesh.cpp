@@ -1,6 +1,6 @@
 // Half-edge mesh throughput: building a triangle grid of about 2 M triangles with allocTriangle
-// and pairing it with meshTwin, and one pass of swapEdge over every interior edge (each flipped and flipped back). Single
-// threaded: neither operation uses the pool.
+// and pairing it with meshTwin, and one pass of swapEdge over every interior edge (each flipped
+// and flipped back). Single threaded: neither operation uses the pool.
 
 #include <benchmark/benchmark.h>
 
@@ -45,7 +45,9 @@ long maxRssKiB() {
 void BM_AllocTrianglesAndTwin(benchmark::State& state) {
   zo::vector<TopoMeshVertex> v;
   double bytesPerTri = 0;
-  long const rssBefore = maxRssKiB();
+  // Taken on the first call: the framework calls the function more than once, and the peak of
+  // an earlier call would hide the growth of a later one.
+  static long const rssBefore = maxRssKiB();
   int64_t tris = 0;
   for (auto _ : state) {
     std::unique_ptr<TopoMesh> m = buildGrid(kGrid, v);

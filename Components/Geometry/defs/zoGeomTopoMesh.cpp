@@ -394,10 +394,6 @@ std::uint32_t TopoMesh::nextLiveFace(std::uint32_t from) const {
   return kNone;
 }
 
-bool TopoMesh::ownsVertex(TopoMeshVertex v) const { return v.mesh() == this && !v.isDeleted(); }
-bool TopoMesh::ownsEdge(TopoMeshEdge e) const { return e.mesh() == this && !e.isDeleted(); }
-bool TopoMesh::ownsFace(TopoMeshFace f) const { return f.mesh() == this && !f.isDeleted(); }
-
 // ---- allocation ----
 
 TopoMeshVertex TopoMesh::allocVertex(zoLinear::Point const& p) {
@@ -411,13 +407,23 @@ TopoMeshFace TopoMesh::allocFaceIds(std::uint32_t const* c, std::uint32_t n) {
   for (std::uint32_t i = 0; i < n; ++i)
     if (c[i] == c[(i + 1) % n])
       return TopoMeshFace();
-  std::uint32_t const f = ed.newFace();
+  // The records are written whole, in one go: the loop's ids are consecutive from first.
   std::uint32_t const first = m_edges.size();
+  std::uint32_t const f = m_faces.push(FaceRec{first, n});
+  ++m_numFaces;
+  auto loopRec = [&](std::uint32_t i) {
+    return EdgeRec{c[i], first + (i + 1 < n ? i + 1 : 0), first + (i > 0 ? i - 1 : n - 1), kNone, f, kNone};
+  };
+  if (EdgeRec* const run = m_edges.appendRun(n)) {
+    for (std::uint32_t i = 0; i < n; ++i)
+      run[i] = loopRec(i);
+  } else {
+    for (std::uint32_t i = 0; i < n; ++i)
+      m_edges.push(loopRec(i));
+  }
+  m_numEdges += n;
   for (std::uint32_t i = 0; i < n; ++i)
-    ed.newEdge(c[i], f);
-  for (std::uint32_t i = 0; i < n; ++i)
-    ed.link(first + i, first + (i + 1) % n);
-  m_faces[f] = FaceRec{first, n};
+    ed.addOut(c[i], first + i);
   return TopoMeshFace(this, f);
 }
 
@@ -451,12 +457,16 @@ bool TopoMesh::setTwins(TopoMeshEdge a, TopoMeshEdge b) {
   if (!ownsEdge(a) || !ownsEdge(b) || a == b)
     return false;
   TopoMeshEditor ed(*this);
-  if (ed.E(a.id()).twin == b.id())
+  EdgeRec& ra = ed.E(a.id());
+  EdgeRec& rb = ed.E(b.id());
+  if (ra.twin == b.id())
     return true;
-  ed.cut(a.id());
-  ed.cut(b.id());
-  ed.E(a.id()).twin = b.id();
-  ed.E(b.id()).twin = a.id();
+  if (ra.twin != kNone || rb.twin != kNone) {
+    ed.cut(a.id());
+    ed.cut(b.id());
+  }
+  ra.twin = b.id();
+  rb.twin = a.id();
   return true;
 }
 

@@ -29,6 +29,7 @@ class TopoMeshBoundaryIterator;
 struct TopoMeshEditor;
 
 namespace topo_detail {
+struct Records;
 
 constexpr std::uint32_t kNone = 0xffffffffu;
 
@@ -67,13 +68,23 @@ public:
 
   // Appends a record and returns its id, or kNone when the id space is exhausted.
   std::uint32_t push(T const& value) {
-    if (m_size == kNone)
+    if (m_left == 0 && !grow())
       return kNone;
-    std::uint32_t const c = chunkOf(m_size);
-    if (c == m_chunks.size())
-      m_chunks.push_back(new T[chunkSize(c)]);
-    m_chunks[c][offsetOf(m_size)] = value;
+    *m_tail++ = value;
+    --m_left;
     return m_size++;
+  }
+
+  // Room for k records after the last one when they fit in its chunk, else null (then push
+  // them one by one); the caller writes all k.
+  T* appendRun(std::uint32_t k) {
+    if (m_left < k)
+      return nullptr;
+    T* const run = m_tail;
+    m_tail += k;
+    m_left -= k;
+    m_size += k;
+    return run;
   }
 
   void clear() {
@@ -81,7 +92,22 @@ public:
       delete[] c;
     m_chunks.clear();
     m_size = 0;
+    m_tail = nullptr;
+    m_left = 0;
   }
+
+  // The chunks in id order, for sweeps over every record: chunk c holds chunkLength(c) records
+  // from id chunkStart(c) on, the last one only up to size().
+  std::uint32_t numChunks() const { return static_cast<std::uint32_t>(m_chunks.size()); }
+  T const* chunk(std::uint32_t c) const { return m_chunks[c]; }
+  static std::uint32_t chunkStart(std::uint32_t c) {
+    if (c == 0)
+      return 0;
+    if (c <= kLargeBits - kFirstBits)
+      return 1u << (kFirstBits + c - 1);
+    return (c - (kLargeBits - kFirstBits)) << kLargeBits;
+  }
+  static std::uint32_t chunkLength(std::uint32_t c) { return static_cast<std::uint32_t>(chunkSize(c)); }
 
   // Bytes held by the records, for memory reports.
   std::size_t bytes() const {
@@ -117,8 +143,25 @@ private:
     return std::size_t(1) << kLargeBits;
   }
 
+  // Opens the chunk of id m_size; false when the id space is exhausted.
+  bool grow() {
+    if (m_size == kNone)
+      return false;
+    std::uint32_t const c = chunkOf(m_size);
+    if (c == m_chunks.size())
+      m_chunks.push_back(new T[chunkSize(c)]);
+    std::uint32_t const offset = offsetOf(m_size);
+    m_tail = m_chunks[c] + offset;
+    m_left = static_cast<std::uint32_t>(chunkSize(c)) - offset;
+    if (m_left > kNone - m_size)
+      m_left = kNone - m_size;
+    return true;
+  }
+
   zo::vector<T*> m_chunks;
   std::uint32_t m_size = 0;
+  T* m_tail = nullptr;     // where the next record goes
+  std::uint32_t m_left = 0; // records left in the chunk of m_tail
 };
 
 } // namespace topo_detail
@@ -444,6 +487,7 @@ private:
   friend class TopoMeshEdgeVertexIterator;
   friend class TopoMeshBoundaryIterator;
   friend struct TopoMeshEditor;
+  friend struct topo_detail::Records;
 
   using VertexRec = topo_detail::VertexRec;
   using EdgeRec = topo_detail::EdgeRec;
@@ -452,9 +496,9 @@ private:
   std::uint32_t nextLiveVertex(std::uint32_t from) const;
   std::uint32_t nextLiveEdge(std::uint32_t from) const;
   std::uint32_t nextLiveFace(std::uint32_t from) const;
-  bool ownsVertex(TopoMeshVertex v) const;
-  bool ownsEdge(TopoMeshEdge e) const;
-  bool ownsFace(TopoMeshFace f) const;
+  bool ownsVertex(TopoMeshVertex v) const { return v.mesh() == this && !v.isDeleted(); }
+  bool ownsEdge(TopoMeshEdge e) const { return e.mesh() == this && !e.isDeleted(); }
+  bool ownsFace(TopoMeshFace f) const { return f.mesh() == this && !f.isDeleted(); }
   TopoMeshFace allocFaceIds(std::uint32_t const* corners, std::uint32_t n);
 
   topo_detail::ChunkedStore<VertexRec> m_vertices;
@@ -563,6 +607,14 @@ inline TopoMeshEdge TopoMeshFace::firstEdge() const { return TopoMeshEdge(m_mesh
 inline int TopoMeshFace::numVertices() const { return static_cast<int>(m_mesh->m_faces[m_id].numVertices); }
 
 namespace topo_detail {
+// Read access to the records by id, for the services that sweep a whole mesh at once (the
+// half-edge pairing); edits go through the mesh.
+struct Records {
+  static ChunkedStore<VertexRec> const& vertices(TopoMesh const& m) { return m.m_vertices; }
+  static ChunkedStore<EdgeRec> const& edges(TopoMesh const& m) { return m.m_edges; }
+  static ChunkedStore<FaceRec> const& faces(TopoMesh const& m) { return m.m_faces; }
+};
+
 // Handle order: by mesh serial, then by creation id; null handles first.
 template <class H> bool handleLess(H const& a, H const& b) {
   if (a.mesh() != b.mesh()) {

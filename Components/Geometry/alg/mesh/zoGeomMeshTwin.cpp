@@ -4,7 +4,9 @@
 // The sort is a counting sort on lo (vertex ids are dense creation numbers) followed by a
 // comparison sort on hi inside each lo group; that gives the same order as a full sort on
 // (lo, hi), with the order among equal keys left open as before, in O(E + V) for the usual
-// small groups.
+// small groups. Only the half-edge ids are kept between the passes: a group's hi keys are read
+// back from the mesh when the group is sorted, which halves the scratch memory, and the records
+// are swept chunk by chunk rather than through handles.
 
 #include "Geometry/alg/mesh/zoGeomMeshTwin.h"
 
@@ -19,7 +21,11 @@ namespace zoGeom {
 
 namespace {
 
-// The lo vertex is implied by the group a record sits in.
+using topo_detail::EdgeRec;
+using topo_detail::FaceRec;
+using topo_detail::kNone;
+using topo_detail::Records;
+
 struct Record {
   std::uint32_t hi;
   std::uint32_t edge;
@@ -29,18 +35,34 @@ struct Record {
 // half-edges a vertex usually starts.
 constexpr std::size_t kInsertionSortMax = 16;
 
-template <class F> void forEachTwinless(TopoMesh& mesh, F&& visit) {
-  for (TopoMeshFace f = mesh.firstFace(); f; f = f.nextInList()) {
-    TopoMeshEdge const first = f.firstEdge();
-    TopoMeshEdge h = first;
-    int const n = f.numVertices();
-    for (int i = 0; i < n; ++i) {
-      TopoMeshEdge const nx = h.next();
-      if (!h.twin()) {
-        std::uint32_t const a = h.origin().id(), b = nx.origin().id();
-        visit(a < b ? a : b, a < b ? b : a, h.id());
+// Calls visit(lo, hi, h) for every twinless half-edge h, face by face in list order, each loop
+// from the face's first half-edge.
+template <class F> void forEachTwinless(TopoMesh const& mesh, F&& visit) {
+  auto const& edges = Records::edges(mesh);
+  auto const& faces = Records::faces(mesh);
+  std::uint32_t const numFaces = faces.size();
+  for (std::uint32_t c = 0; c < faces.numChunks(); ++c) {
+    std::uint32_t const begin = faces.chunkStart(c);
+    if (begin >= numFaces)
+      break;
+    std::uint32_t const n = std::min(faces.chunkLength(c), numFaces - begin);
+    FaceRec const* const rec = faces.chunk(c);
+    for (std::uint32_t i = 0; i < n; ++i) {
+      FaceRec const f = rec[i];
+      if (f.first == kNone)
+        continue;
+      std::uint32_t h = f.first;
+      EdgeRec const* r = &edges[h];
+      for (std::uint32_t k = 0; k < f.numVertices; ++k) {
+        std::uint32_t const nx = r->next;
+        EdgeRec const* const rn = &edges[nx];
+        if (r->twin == kNone) {
+          std::uint32_t const a = r->origin, b = rn->origin;
+          visit(a < b ? a : b, a < b ? b : a, h);
+        }
+        h = nx;
+        r = rn;
       }
-      h = nx;
     }
   }
 }
@@ -49,37 +71,44 @@ template <class F> void forEachTwinless(TopoMesh& mesh, F&& visit) {
 
 void meshTwin(TopoMesh& mesh) {
   zoOS::StopWatch watch;
-  // Counting pass: the size of every lo group.
-  zo::vector<std::uint32_t> start;
+  auto const& edges = Records::edges(mesh);
+  std::uint32_t const numIds = Records::vertices(mesh).size();
+  // Counting pass: start[lo + 1] counts the records of lo.
+  zo::vector<std::uint32_t> start(static_cast<std::size_t>(numIds) + 1, 0);
   std::size_t count = 0;
   forEachTwinless(mesh, [&](std::uint32_t lo, std::uint32_t, std::uint32_t) {
-    if (lo >= start.size())
-      start.resize(std::max<std::size_t>(lo + 1, start.size() * 2), 0);
-    ++start[lo];
+    ++start[lo + 1];
     ++count;
   });
   bool linked = false;
   if (count > 1) {
-    start.push_back(0);
-    std::uint32_t sum = 0;
-    for (std::uint32_t& s : start) {
-      std::uint32_t const c = s;
-      s = sum;
-      sum += c;
-    }
-    // Left uninitialised: the scatter writes every record once.
-    std::unique_ptr<Record[]> records(new Record[count]);
-    zo::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
-    forEachTwinless(mesh, [&](std::uint32_t lo, std::uint32_t hi, std::uint32_t h) {
-      records[fill[lo]++] = Record{hi, h};
-    });
-    fill = zo::vector<std::uint32_t>();
-    for (std::size_t g = 0; g + 1 < start.size(); ++g) {
-      Record* const b = records.get() + start[g];
-      Record* const e = records.get() + start[g + 1];
-      std::size_t const n = static_cast<std::size_t>(e - b);
+    for (std::uint32_t v = 1; v <= numIds; ++v)
+      start[v] += start[v - 1];
+    // Left uninitialised: the scatter writes every slot once. Afterwards start[lo] is the end of
+    // lo's group, which is where the group of lo + 1 begins.
+    std::unique_ptr<std::uint32_t[]> ids(new std::uint32_t[count]);
+    forEachTwinless(mesh, [&](std::uint32_t lo, std::uint32_t, std::uint32_t h) { ids[start[lo]++] = h; });
+    Record small[kInsertionSortMax];
+    zo::vector<Record> large;
+    std::uint32_t groupBegin = 0;
+    for (std::uint32_t g = 0; g < numIds; ++g) {
+      std::uint32_t const groupEnd = start[g];
+      std::size_t const n = groupEnd - groupBegin;
+      std::uint32_t const* const gid = ids.get() + groupBegin;
+      groupBegin = groupEnd;
       if (n < 2)
         continue;
+      Record* b = small;
+      if (n > kInsertionSortMax) {
+        large.resize(n);
+        b = large.data();
+      }
+      for (std::size_t i = 0; i < n; ++i) {
+        EdgeRec const& r = edges[gid[i]];
+        std::uint32_t const o = r.origin, d = edges[r.next].origin;
+        b[i] = Record{o < d ? d : o, gid[i]};
+      }
+      Record* const e = b + n;
       if (n <= kInsertionSortMax) {
         for (Record* i = b + 1; i < e; ++i) {
           Record const r = *i;
@@ -92,7 +121,7 @@ void meshTwin(TopoMesh& mesh) {
         std::sort(b, e, [](Record const& x, Record const& y) { return x.hi < y.hi; });
       }
       for (std::size_t j = 0; j + 1 < n;) {
-        if (b[j + 1].hi == b[j].hi && !mesh.edgeFromId(b[j].edge).twin()) {
+        if (b[j + 1].hi == b[j].hi && edges[b[j].edge].twin == kNone) {
           mesh.setTwins(mesh.edgeFromId(b[j].edge), mesh.edgeFromId(b[j + 1].edge));
           linked = true;
           j += 2;
