@@ -43,6 +43,13 @@ public:
 
 private:
   friend class Octree;
+  // Set bits of a child mask (below 256), without a library call where the target has no
+  // population-count instruction.
+  static int countBits8(std::uint32_t x) {
+    x = x - ((x >> 1) & 0x55u);
+    x = (x & 0x33u) + ((x >> 2) & 0x33u);
+    return static_cast<int>((x + (x >> 4)) & 0x0Fu);
+  }
   BoundingBox m_box;
   Octree const* m_tree = nullptr;
   int m_node = -1;
@@ -128,7 +135,7 @@ inline bool OctreeIterator::descend(int child) {
   Octree::Node const& n = m_tree->m_nodes[m_node];
   if (!(n.childMask >> child & 1u))
     return false;
-  m_node = n.firstChild + __builtin_popcount(n.childMask & ((1u << child) - 1u));
+  m_node = n.firstChild + countBits8(n.childMask & ((1u << child) - 1u));
   for (int k = 0; k < 3; ++k) {
     float mid = Octree::splitValue(m_box[k], m_box[k + 3]);
     if (child >> k & 1)

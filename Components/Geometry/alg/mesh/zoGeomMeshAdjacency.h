@@ -37,8 +37,10 @@ ZO_GEOMALG_API void meshTriAdjTris(CompactMesh const& mesh, MeshTriAdjTris& out)
 
 // The first triangle other than tri, in the adjacency row of corner `edge` of tri, that holds
 // corner (edge + 1) mod 3 of tri; orientation plays no part.
-// tri must index triangles. Returns false, adjacentTri untouched, when there is none, when edge
-// is outside 0..2, tri is negative or triangles is null.
+// tri must index triangles, and adjacency must be meshAdjTris of the mesh triangles belongs
+// to: the entries of its rows are checked against 0 only, not against the triangle count.
+// Returns false, adjacentTri untouched, when there is none, when edge is outside 0..2, tri is
+// negative or triangles is null.
 // corner: where the second vertex stands in adjacentTri, or -1 when false is returned.
 ZO_GEOMALG_API bool getSharedEdgeAdjacentTriangle(int const& tri, int edge,
                                                   MeshTriangle const* triangles,
@@ -48,7 +50,9 @@ ZO_GEOMALG_API bool getSharedEdgeAdjacentTriangle(int const& tri, int edge,
 // Orders the n triangles around vertex into a fan: each triangle is followed by the first later
 // one holding the directed edge from its corner at vertex to the corner before it; where none is
 // left the order goes on unchanged. O(n^2).
-// tris: n triangle indices into triangles. out: resized to n; empty when n < 1 or tris is null.
+// tris: n triangle indices into triangles, such as a row of meshAdjTris of the same mesh; each
+// must lie in [0, T), as they are read unchecked.
+// out: resized to n; empty when n < 1 or tris is null; tris unordered when triangles is null.
 ZO_GEOMALG_API void sortAdjTris(int vertex, int n, int const* tris, MeshTriangle const* triangles,
                                 zo::vector<int>& out);
 

@@ -32,12 +32,14 @@ ZO_GEOMALG_API void meshBoundingBox(PointMesh const& mesh, double* min, double* 
 ZO_GEOMALG_API void arrangementBoundingBox(zo::list<MeshPlacement> const& placements,
                                            BoundingBox& box);
 
-// boxes[i] = the box of triangles[i] for i < n, on the calling thread. Indices are trusted.
+// boxes[i] = the box of triangles[i] for i < n, on the calling thread.
+// Every corner must index vertices: corners are read unchecked.
 // n <= 0, or a null array, writes nothing.
 ZO_GEOMALG_API void meshTriBoundingBoxes(MeshVertex const* vertices,
                                          MeshTriangle const* triangles, int n,
                                          BoundingBox* boxes);
-// The box of one triangle (indices trusted).
+// The box of one triangle. vertices must not be null and the corners must index it: nothing
+// is checked.
 ZO_GEOMALG_API void meshTriBoundingBox(MeshVertex const* vertices, MeshTriangle const& triangle,
                                        BoundingBox& box);
 
@@ -48,6 +50,7 @@ ZO_GEOMALG_API MeshCoord meshTriClosestPt(float const* vertices, int const* tria
 
 // Unit normal of the triangle whose three vertex indices triangle points to (counter-clockwise);
 // (0, 0, 1) for a degenerate triangle.
+// Neither pointer may be null, and the three corners must index vertices: nothing is checked.
 ZO_GEOMALG_API zoLinear::Normal meshTriNormal(float const* vertices, int const* triangle);
 
 }  // namespace zoGeom

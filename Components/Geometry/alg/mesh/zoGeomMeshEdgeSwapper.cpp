@@ -14,7 +14,6 @@
 #include <cstdint>
 
 #include "Base/zoLinear/zoLinear.h"
-#include "Base/zoOS/zoOSStopWatch.h"
 #include "Geometry/defs/zoGeomDebug.h"
 
 namespace zoGeom {
@@ -108,7 +107,6 @@ void notify(TopoMesh& mesh, int flips) {
 }
 
 template <class Pass> int repeatPasses(TopoMesh& mesh, Pass&& pass) {
-  zoOS::StopWatch watch;
   // Wide, as a run to the pass limit on a large mesh can flip more than an int counts.
   std::int64_t total = 0;
   int passes = 0;
@@ -125,7 +123,6 @@ template <class Pass> int repeatPasses(TopoMesh& mesh, Pass&& pass) {
   }
   int const result = total > INT_MAX ? INT_MAX : static_cast<int>(total);
   notify(mesh, result);
-  debugChannel().print("meshSwapEdgesRepeatedly: %d flips in %d passes: %f s\n", result, passes, watch.stop());
   return result;
 }
 

@@ -64,8 +64,8 @@ private:
 ZO_GEOMALG_API int meshSwapEdgesOnce(TopoMesh& mesh, MeshEdgeSwapper& swapper);
 // Passes until one flips nothing, but at most 1000: criteria that allow an edge and its flip
 // alike (preserveFeatures or preventFoldover alone on a flat region) would flip for ever, while
-// sweeps that end by themselves take a few dozen passes at most. The limit is logged when
-// reached. Prints "meshSwapEdgesRepeatedly: %d flips in %d passes: %f s\n".
+// sweeps that end by themselves take a few dozen passes at most. Reaching the limit prints
+// "meshSwapEdgesRepeatedly: stopped at the limit of 1000 passes\n"; nothing else is printed.
 ZO_GEOMALG_API int meshSwapEdgesRepeatedly(TopoMesh& mesh, MeshEdgeSwapper& swapper);
 // One pass over the set in its order, every half-edge with a twin tried (both halves of an
 // edge, when both are in the set). Null, deleted and foreign handles are skipped.

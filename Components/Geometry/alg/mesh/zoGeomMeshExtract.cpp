@@ -1,7 +1,7 @@
 // Extracting a subset of a compact mesh into another: every named per-vertex attribute is
 // gathered element by element in the subset's vertex order, and the subset's triangles are
 // renumbered through one old-to-new table over the source's vertices. Linear in the subset's
-// size plus that table.
+// size plus that table and the destination's old index lists.
 #include "Geometry/alg/mesh/zoGeomMeshExtract.h"
 
 #include <algorithm>
@@ -31,6 +31,34 @@ void extract(CompactMesh& dst, CompactMesh const& src, MeshSubset const& subset,
 
   MeshModification mod(&dst, MeshModification::Topology);
   dst.resizeVertexArray(numVerts);
+
+  // The destination's own attributes and index lists speak of its old numbering: attributes the
+  // source lacks are kept zero-filled, the index lists emptied and both selections cleared.
+  for (int a = 1; MeshAttributes* own = dst.getAttributes(a); ++a) {
+    if (src.getAttributes(own->getName()))
+      continue;
+    if (float* d = own->getData())
+      std::fill(d, d + static_cast<std::size_t>(own->getDimension()) * own->getNumElements(),
+                0.0f);
+    mod.vertexAttribsModified(own->getName());
+  }
+  if (dst.hasLines()) {
+    dst.resizeLineArray(0);
+    mod.linesModified();
+  }
+  if (dst.hasLineStrips()) {
+    dst.resizeLineStripArrays(0, 0);
+    mod.lineStripsModified();
+  }
+  if (dst.hasTriStrips() || dst.hasTriFans()) {
+    dst.resizeTriStripArrays(0, 0);
+    dst.resizeTriFanArrays(0, 0);
+    mod.stripsAndFansModified();
+  }
+  if (dst.hasPolys()) {
+    dst.resizePolyArrays(0, 0);
+    mod.polysModified();
+  }
 
   for (int a = 0; MeshAttributes const* from = src.getAttributes(a); ++a) {
     MeshAttributes* to = nullptr;
@@ -93,6 +121,7 @@ void extract(CompactMesh& dst, CompactMesh const& src, MeshSubset const& subset,
     mod.triangleNormalsModified();
   }
 
+  dst.clearSelection();
   dst.modified(mod);
   debugChannel().print("  copied triangles: %f s\n", watch.clear());
 }

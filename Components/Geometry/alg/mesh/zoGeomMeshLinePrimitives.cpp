@@ -17,6 +17,10 @@ constexpr double kPi = 3.14159265358979323846;
 
 inline bool validAxis(int axis) { return axis >= 0 && axis <= 2; }
 
+// The most vertices an arc or circle produces (a few hundred MB of mesh): far beyond any figure
+// drawn, and step indices up to it are exact in float.
+constexpr int kMaxVertices = 1 << 24;
+
 // One float per vertex under name, value k for vertex k.
 void setScalarAttribute(CompactMesh& mesh, char const* name, float const* values) {
   MeshAttributes* a = mesh.allocAttributes(zoString::CString(name), 1);
@@ -91,7 +95,7 @@ void constructArc(zoLinear::Point const& centre, float radius, float start, floa
     return;
   float const sweep = end - start;
   double const count = static_cast<double>(sweep) / kPi * segmentsPerHalfTurn;
-  if (count >= static_cast<double>(INT_MAX))
+  if (count >= static_cast<double>(kMaxVertices))
     return;
   // Negative and NaN counts (end below start, or non-finite angles) give no lines.
   int const n = count >= 1.0 ? static_cast<int>(count) : 0;
@@ -119,7 +123,7 @@ void constructArc(zoLinear::Point const& centre, float radius, float start, floa
 
 void constructCircle(zoLinear::Point const& centre, float radius, int axis, int n,
                      CompactMesh& mesh) {
-  if (!validAxis(axis) || n < 1 || n == INT_MAX)
+  if (!validAxis(axis) || n < 1 || n > kMaxVertices - 1)
     return;
   int const a1 = (axis + 1) % 3, a2 = (axis + 2) % 3;
   float const c[3] = {static_cast<float>(centre.x), static_cast<float>(centre.y),

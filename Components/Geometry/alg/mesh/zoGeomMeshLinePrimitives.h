@@ -30,13 +30,13 @@ ZO_GEOMALG_API void constructLineSegment(zoLinear::ParamLine const& line, Compac
 // Arc of n = trunc((end - start) / pi * segmentsPerHalfTurn) lines and n + 1 vertices, the last
 // exactly at the end angle (radians).
 // A count below 1 (end below start, or too short an arc) gives one vertex at the end angle and
-// no lines; a count beyond the int range leaves the mesh unchanged.
+// no lines; a count above 2^24 - 1 (more than 2^24 vertices) leaves the mesh unchanged.
 ZO_GEOMALG_API void constructArc(zoLinear::Point const& centre, float radius, float start,
                                  float end, int axis, int segmentsPerHalfTurn, CompactMesh& mesh);
 
 // Circle of n segments as one line strip closed through a duplicate of vertex 0: n + 1 vertices
 // with UVs mapping the circle onto the unit square, strip 0, 1, ..., n.
-// n < 1 leaves the mesh unchanged.
+// n < 1, or n > 2^24 - 1 (more than 2^24 vertices), leaves the mesh unchanged.
 ZO_GEOMALG_API void constructCircle(zoLinear::Point const& centre, float radius, int axis, int n,
                                     CompactMesh& mesh);
 

@@ -125,7 +125,17 @@ void readPosition(char const* p, char const* e, ObjData& data) {
   data.positions.insert(data.positions.end(), xyz, xyz + 3);
 }
 
-// "f c c c ...", each corner v, v/t, v//n or v/t/n with no blanks around the slashes.
+// Skips the texture or normal reference that starts at p, right after its slash: [sign] digits,
+// or an empty field when a blank or the end follows the slash. False when unreadable.
+bool skipReference(char const*& p, char const* e) {
+  if (p == e || isSpace(*p))
+    return true;
+  int ignored = 0;
+  return (isDigit(*p) || *p == '+' || *p == '-') && readInt(p, e, ignored);
+}
+
+// "f c c c ...", each corner v, v/t, v//n or v/t/n with no blanks around the slashes: a blank
+// after a slash leaves that reference empty and ends the corner.
 // A corner whose vertex reference cannot be read, or refers before the first position, drops
 // the face. An unreadable texture or normal reference ends the face after its corner.
 // Texture and normal references are not kept: the mesh stores neither.
@@ -153,16 +163,11 @@ void readFace(char const* p, char const* e, ObjData& data) {
     if (p == e || *p != '/')
       continue;
     ++p;
-    if (p == e)
+    if (p < e && *p != '/' && !skipReference(p, e))
       break;
-    int ignored = 0;
-    if (*p != '/') {
-      if (!readInt(p, e, ignored) || p == e)
-        break;
-    }
-    if (*p == '/') {
+    if (p < e && *p == '/') {
       ++p;
-      if (!readInt(p, e, ignored) || p == e)
+      if (!skipReference(p, e))
         break;
     }
   }

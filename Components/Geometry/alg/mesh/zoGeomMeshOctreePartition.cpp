@@ -8,8 +8,10 @@
 #include "Geometry/alg/mesh/zoGeomMeshOctreePartition.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "Base/zoOS/zoOSStopWatch.h"
 #include "Base/zoUtil/zoUtilThreadPool.h"
@@ -141,19 +143,21 @@ private:
   std::unique_ptr<ChunkPairs[]> m_chunks;
 };
 
-// Builds the sets of all items and returns the figures of the timing line.
+// Builds the table of all items in sets and returns the figures of the timing line; false,
+// sets untouched, when there are more (voxel, item) pairs than a table of sets can index.
 template <class Items>
-ArrayOfSets partition(CompactMesh const& mesh, Octree const& octree, int const* items, int n,
-                      int& numPairs, int& coherent) {
+bool partition(CompactMesh const& mesh, Octree const& octree, int const* items, int n,
+               ArrayOfSets& sets, int& numPairs, int& coherent) {
   int const N = octree.getNumVoxels();
   PartitionAlg<Items> alg(octree, mesh.getVertices(), mesh.getNumVertices(), items, n);
   zoUtil::ThreadPool::get().run(alg);
   std::unique_ptr<int[]> pairs;
   std::size_t const P = alg.gatherThreadPairs(pairs, coherent);
+  if (P > static_cast<std::size_t>(INT_MAX))
+    return false;
   numPairs = static_cast<int>(P);
-  ArrayOfSets sets;
   sets.assignFromPairs(N, numPairs, pairs.get());
-  return sets;
+  return true;
 }
 
 }  // namespace
@@ -165,8 +169,10 @@ void computeOctreeTris(CompactMesh const& mesh, Octree const& octree, OctreeTris
     return;
   int const n = mesh.getNumTriangles();
   int P = 0, C = 0;
-  OctreeTris table(
-      partition<TriangleItems>(mesh, octree, mesh.getTrianglesRaw(), n, P, C));
+  ArrayOfSets sets;
+  if (!partition<TriangleItems>(mesh, octree, mesh.getTrianglesRaw(), n, sets, P, C))
+    return;
+  OctreeTris table(std::move(sets));
   out.swap(table);
   double const s = watch.stop();
   float const fn = static_cast<float>(n);
@@ -184,7 +190,10 @@ void meshOctreeLines(CompactMesh const& mesh, Octree const& octree, OctreeLines&
     return;
   int const n = mesh.getNumLines();
   int P = 0, C = 0;
-  OctreeLines table(partition<SegmentItems>(mesh, octree, mesh.getLinesRaw(), n, P, C));
+  ArrayOfSets sets;
+  if (!partition<SegmentItems>(mesh, octree, mesh.getLinesRaw(), n, sets, P, C))
+    return;
+  OctreeLines table(std::move(sets));
   out.swap(table);
   double const s = watch.stop();
   float const fn = static_cast<float>(n);

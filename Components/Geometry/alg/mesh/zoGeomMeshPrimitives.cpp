@@ -5,7 +5,6 @@
 
 #include "Geometry/alg/mesh/zoGeomMeshPrimitives.h"
 
-#include <climits>
 #include <cmath>
 
 #include "Geometry/defs/zoGeomCompactMesh.h"
@@ -19,6 +18,10 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 
 inline bool validAxis(int axis) { return axis >= 0 && axis <= 2; }
+
+// The most vertices or triangles a builder sized by its caller produces (a few hundred MB of
+// mesh): far beyond any figure drawn, and step indices up to it are exact in float.
+constexpr int kMaxElements = 1 << 24;
 
 // Zero-filled normals: allocNormalArray keeps old values when the array exists.
 MeshNormal* zeroedNormals(CompactMesh& mesh) {
@@ -140,7 +143,7 @@ void constructCube(float const* range, CompactMesh& mesh) {
 
 void constructDisk(zoLinear::Point const& centre, float radius, int axis, int n,
                    CompactMesh& mesh) {
-  if (!validAxis(axis) || n < 1 || n == INT_MAX)
+  if (!validAxis(axis) || n < 1 || n > kMaxElements - 1)
     return;
   int const a1 = (axis + 1) % 3, a2 = (axis + 2) % 3;
   float const c[3] = {static_cast<float>(centre.x), static_cast<float>(centre.y),
@@ -169,8 +172,8 @@ void constructDisk(zoLinear::Point const& centre, float radius, int axis, int n,
 }
 
 void constructSphere(zoLinear::Point const& centre, float radius, int b, CompactMesh& mesh) {
-  // 16b^2 - 8b triangles must fit an int.
-  if (b < 1 || b > 11585)
+  // 16b^2 - 8b triangles: 16 769 024 for b = 1024, over 2^24 from b = 1025 on.
+  if (b < 1 || b > 1024)
     return;
   int const n = 4 * b;     // vertices per ring
   int const R = 2 * b - 1; // rings
@@ -214,7 +217,7 @@ void constructSphere(zoLinear::Point const& centre, float radius, int b, Compact
 }
 
 void constructAnnularArc(float radius1, float radius2, double sweep, int n, CompactMesh& mesh) {
-  if (n < 2 || n > INT_MAX / 2)
+  if (n < 2 || n > kMaxElements / 2)
     return;
   mesh.resizeVertexArray(2 * n);
   mesh.allocNormalArray();

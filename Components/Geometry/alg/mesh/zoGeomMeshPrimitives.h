@@ -48,20 +48,20 @@ ZO_GEOMALG_API void constructCube(float const* range, CompactMesh& mesh);
 // Disk of n segments fanned from its centre (vertex 0): n + 1 vertices, n triangles, normals
 // +axis, UVs mapping the disk onto the unit square. The rim starts one step after angle 0 and
 // its last vertex lies at angle 0.
-// n < 1 leaves the mesh unchanged.
+// n < 1, or n > 2^24 - 1 (more than 2^24 vertices), leaves the mesh unchanged.
 ZO_GEOMALG_API void constructDisk(zoLinear::Point const& centre, float radius, int axis, int n,
                                   CompactMesh& mesh);
 
 // Latitude-longitude sphere of resolution b: the poles (vertices 0 and 1, +z and -z), then
 // 2b - 1 rings of 4b vertices; 8b^2 - 4b + 2 vertices, 16b^2 - 8b outward triangles, normals.
-// b < 1 leaves the mesh unchanged.
+// b < 1, or b > 1024 (more than 2^24 triangles), leaves the mesh unchanged.
 ZO_GEOMALG_API void constructSphere(zoLinear::Point const& centre, float radius, int b,
                                     CompactMesh& mesh);
 
 // Ring sector in the plane z = 0 with n pairs of vertices, pair k at angle k * sweep / (n - 1),
 // vertex 2k on radius1 and 2k + 1 on radius2: 2n vertices, 2n - 2 triangles, normals, UVs
 // (k / (n - 1), 0 or 1). Sends the notice of updateAnnularArc.
-// n < 2 leaves the mesh unchanged.
+// n < 2, or n > 2^23 (more than 2^24 vertices), leaves the mesh unchanged.
 ZO_GEOMALG_API void constructAnnularArc(float radius1, float radius2, double sweep, int n,
                                         CompactMesh& mesh);
 // Places the vertices of a mesh built by constructAnnularArc for new radii and sweep, sets the

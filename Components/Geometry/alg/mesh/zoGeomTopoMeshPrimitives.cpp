@@ -17,6 +17,10 @@ namespace {
 
 inline bool validAxis(int axis) { return axis >= 0 && axis <= 2; }
 
+// Level 10 has 24 * 4^9 (about 6.3 million) faces and 25 million half-edges, about 1.5 GB of
+// mesh built in several seconds; each further level would take 4 times as much of both.
+constexpr int kMaxOctahedronLevels = 10;
+
 // Pairs every twinless half-edge a -> b with a twinless half-edge b -> a, if there is one.
 // Cost: the sum over half-edges of their origin's valence.
 void pairOpposites(TopoMesh& mesh) {
@@ -118,6 +122,8 @@ void constructQuadCube(float const* range, TopoMesh& mesh) {
 
 TopoMesh* constructSubdividedOctahedron(zoLinear::ParamPlane const& frame, int levels,
                                         double radius) {
+  if (levels > kMaxOctahedronLevels)
+    return nullptr;
   TopoMesh* mesh = new TopoMesh();
   zoLinear::Point const o = frame.origin;
   zoLinear::Normal const n = frame.normal;

@@ -31,7 +31,8 @@ ZO_GEOMALG_API void constructQuadCube(float const* range, TopoMesh& mesh);
 // pushed onto the sphere. Level 1 gives 24 quadrilaterals over 26 vertices; each further level
 // multiplies the faces by 4. Sends no notice.
 // The frame needs non-parallel axes and the radius must not be 0, else the result is degenerate.
-// levels <= 0 gives the octahedron.
+// levels <= 0 gives the octahedron. At most 10 levels (24 * 4^9, about 6.3 million faces):
+// above that nothing is built and null is returned.
 ZO_GEOMALG_API TopoMesh* constructSubdividedOctahedron(zoLinear::ParamPlane const& frame,
                                                        int levels, double radius);
 

@@ -275,9 +275,8 @@ TEST(MeshEdgeSwapper, RepeatedSweepsEqualPassesUntilNoneFlips) {
     zoTest::TopoNoticeCounter notices(m);
     zoTest::DebugCapture capture(debugChannel());
     EXPECT_EQ(meshSwapEdgesRepeatedly(m, s), expected);
-    EXPECT_TRUE(zoTest::matchesFormat(capture.text(), "meshSwapEdgesRepeatedly: %d flips in %d passes: %f s\n"))
-        << capture.text();
-    EXPECT_NE(capture.text().find(" " + std::to_string(passes) + " passes"), std::string::npos) << capture.text();
+    // A sweep that ends by itself prints nothing.
+    EXPECT_EQ(capture.text(), "");
     EXPECT_EQ(notices.types, (std::vector<int>{1}));
     EXPECT_EQ(zoTest::dumpTopoMesh(m), zoTest::dumpTopoMesh(reference));
     EXPECT_EQ(zoTest::checkTopoMesh(m), "");
@@ -298,10 +297,7 @@ TEST(MeshEdgeSwapper, SweepsEndWhereACriterionFlipsBackAndForth) {
     zoTest::DebugCapture capture(debugChannel());
     int const flips = meshSwapEdgesRepeatedly(m, s);
     EXPECT_GE(flips, 1000);
-    EXPECT_TRUE(zoTest::matchesFormat(capture.text(), "meshSwapEdgesRepeatedly: stopped at the limit of 1000 passes\n"
-                                                      "meshSwapEdgesRepeatedly: %d flips in 1000 passes: %f s\n"))
-        << capture.text();
-    EXPECT_NE(capture.text().find(" " + std::to_string(flips) + " flips"), std::string::npos);
+    EXPECT_EQ(capture.text(), "meshSwapEdgesRepeatedly: stopped at the limit of 1000 passes\n");
     EXPECT_EQ(notices.count(), 1);
     EXPECT_EQ(zoTest::checkTopoMesh(m), "");
     EXPECT_TRUE(allTriangles(m));
@@ -340,7 +336,9 @@ TEST(MeshEdgeSwapper, SetPassesTryExactlyTheGivenHalfEdges) {
   // So every pass over both halves flips twice and never runs out of flips: the sweep ends all
   // the same, at the pass limit, with one notice and the same diagonal.
   zoTest::TopoNoticeCounter notices(m);
+  zoTest::DebugCapture capture(debugChannel());
   EXPECT_EQ(meshSwapEdgesRepeatedly(m, both, s), 2000);
+  EXPECT_EQ(capture.text(), "meshSwapEdgesRepeatedly: stopped at the limit of 1000 passes\n");
   EXPECT_EQ(notices.count(), 1);
   EXPECT_TRUE(joined(m, at(1, 0), at(0, 1)));
   EXPECT_EQ(zoTest::checkTopoMesh(m), "");

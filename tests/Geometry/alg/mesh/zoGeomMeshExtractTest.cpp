@@ -109,17 +109,14 @@ TEST(MeshExtract, VerticesFollowTheListAndMissingCornersBecomeMinusOne) {
   EXPECT_EQ(triangleNormals(dst), (std::vector<float>{10, 11, 12, 1, 2, 3, 0, 0, 0}));
 }
 
-TEST(MeshExtract, ReplacesSameNamedAttributesAndKeepsTheRest) {
+TEST(MeshExtract, ReplacesSameNamedAttributesAndZeroesTheRest) {
   CompactMesh const src = gridMesh();
   CompactMesh dst(2);
   dst.allocAttributes("temperature", 3)->getData()[0] = 42.0f; // replaced: 1 float again
-  float* own = dst.allocAttributes("pressure", 2)->getData(); // dst's own: kept, only resized
+  float* own = dst.allocAttributes("pressure", 2)->getData(); // dst's own: kept, zeroed
   own[0] = 7.0f;
   own[3] = 8.0f;
   dst.allocTriangleNormalArray();
-  dst.resizeLineArray(1);
-  dst.getLines()[0].set(0, 1);
-  dst.getSelectedVertices().set(1);
   zoGeomTest::NoticeRecorder notices(dst);
   zoGeom::meshExtract(dst, src, subset({1, 2, 4}, {2}));
 
@@ -128,22 +125,81 @@ TEST(MeshExtract, ReplacesSameNamedAttributesAndKeepsTheRest) {
   ASSERT_EQ(temperature->getDimension(), 1);
   EXPECT_EQ(std::vector<float>(temperature->getData(), temperature->getData() + 3),
             (std::vector<float>{10, 20, 40}));
+  // The values of the old vertices 0 and 1 must not pass for those of new vertices 0 and 1.
   zoGeom::MeshAttributes const* pressure = dst.getAttributes("pressure");
   ASSERT_NE(pressure, nullptr);
-  EXPECT_EQ(pressure->getNumElements(), 3);
-  EXPECT_EQ(pressure->getData()[0], 7.0f);
-  EXPECT_EQ(pressure->getData()[3], 8.0f);
+  ASSERT_EQ(pressure->getDimension(), 2);
+  ASSERT_EQ(pressure->getNumElements(), 3);
+  EXPECT_EQ(std::vector<float>(pressure->getData(), pressure->getData() + 6),
+            std::vector<float>(6, 0.0f));
   EXPECT_EQ(zoGeomTest::trianglesOf(dst), (Rows{{0, 1, 2}}));
   EXPECT_EQ(triangleNormals(dst), (std::vector<float>{7, 8, 9}));
-  // Lines and selections are the caller's.
-  EXPECT_EQ(zoGeomTest::linesOf(dst), (Rows{{0, 1}}));
-  EXPECT_TRUE(dst.getSelectedVertices().test(1));
   ASSERT_EQ(notices.notices.size(), 1u);
   EXPECT_TRUE(notices.notices[0].triangleNormalsModified);
   std::set<std::string> const marked(notices.notices[0].attribs.begin(),
                                      notices.notices[0].attribs.end());
   EXPECT_EQ(marked.count("temperature"), 1u);
-  EXPECT_EQ(marked.count("pressure"), 0u);
+  EXPECT_EQ(marked.count("pressure"), 1u);
+}
+
+TEST(MeshExtract, NothingOfTheDestinationsOldNumberingSurvives) {
+  // dst's index lists name its old vertices (up to 5, past the 3 new ones), and its UVs and
+  // selections belong to its old vertices and triangles. The source has no UVs, unless it is
+  // dst itself, whose UVs of the listed vertices 3, 2, 1 are zero as well.
+  CompactMesh src(4);
+  for (int k = 0; k < 4; ++k)
+    src.getVertices()[k].set(static_cast<float>(k), 0.0f, 0.0f);
+  int const corners[] = {0, 1, 2, 1, 3, 2};
+  src.copyTriangles(2, corners);
+  int const otherCorners[] = {0, 4, 5};
+
+  for (bool const alias : {false, true}) {
+    SCOPED_TRACE(alias ? "into the source itself" : "into another mesh");
+    CompactMesh source = src;
+    CompactMesh other(6);
+    other.copyTriangles(1, otherCorners);
+    CompactMesh& dst = alias ? source : other;
+    dst.resizeVertexArray(6);
+    dst.allocUVArray()[5].set(0.25f, 0.75f);
+    dst.resizeLineArray(1);
+    dst.getLines()[0].set(4, 5);
+    zoGeomTest::setRows(dst.getLineStrips(), {{5, 4, 3}});
+    zoGeomTest::setRows(dst.getTriStrips(), {{3, 4, 5, 0}});
+    zoGeomTest::setRows(dst.getTriFans(), {{5, 0, 1, 2}});
+    zoGeomTest::setRows(dst.getPolys(), {{0, 1, 5, 4}});
+    for (int v : {1, 4, 5})
+      dst.getSelectedVertices().set(v);
+    dst.getSelectedTriangles().set(0);
+    zoGeomTest::NoticeRecorder notices(dst);
+    zoGeom::meshExtract(dst, source, subset({3, 2, 1}, {1, 0}));
+
+    // (1,3,2) -> (2,0,1); (0,1,2) -> (-1,2,1).
+    EXPECT_EQ(zoGeomTest::trianglesOf(dst), (Rows{{2, 0, 1}, {-1, 2, 1}}));
+    ASSERT_NE(dst.getUVs(), nullptr);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(dst.getUVs()[i].u, 0.0f) << i;
+      EXPECT_EQ(dst.getUVs()[i].v, 0.0f) << i;
+    }
+    EXPECT_EQ(dst.getNumLines(), 0);
+    EXPECT_FALSE(dst.hasLineStrips());
+    EXPECT_FALSE(dst.hasTriStrips());
+    EXPECT_FALSE(dst.hasTriFans());
+    EXPECT_FALSE(dst.hasPolys());
+    EXPECT_EQ(dst.getSelectedVertices().size(), 3);
+    EXPECT_EQ(dst.getSelectedVertices().count(), 0);
+    EXPECT_EQ(dst.getSelectedTriangles().size(), 2);
+    EXPECT_EQ(dst.getSelectedTriangles().count(), 0);
+
+    ASSERT_EQ(notices.notices.size(), 1u);
+    zoGeomTest::Notice const& n = notices.notices[0];
+    EXPECT_EQ(n.type, 1);
+    EXPECT_FALSE(n.hasRemap);
+    EXPECT_TRUE(n.linesModified);
+    EXPECT_TRUE(n.lineStripsModified);
+    EXPECT_TRUE(n.stripsAndFansModified);
+    EXPECT_TRUE(n.polysModified);
+    EXPECT_EQ(n.attribs, (std::vector<std::string>{"uvs"}));
+  }
 }
 
 TEST(MeshExtract, StaleTriangleNormalsOfTheDestinationGo) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <functional>
 #include <set>
 #include <utility>
 
@@ -150,6 +152,41 @@ TEST(MeshLinePrimitives, CircleClosesThroughADuplicate) {
   constructCircle(zoLinear::Point(0, 0, 0), 1.0f, 2, 0, untouched);
   constructCircle(zoLinear::Point(0, 0, 0), 1.0f, 3, 8, untouched);
   EXPECT_EQ(untouched.getNumVertices(), 0);
+}
+
+TEST(MeshLinePrimitives, ArcsAndCirclesOfMoreThanTwoToThe24VerticesLeaveMeshUnchanged) {
+  zoLinear::Point const o(0, 0, 0);
+  struct Case {
+    char const* name;
+    std::function<void(CompactMesh&)> build;
+  };
+  Case const cases[] = {
+      // float(pi) is above pi, so the count is a little over 2^24 and trunc gives 2^24 lines.
+      {"half turn of 2^24 segments",
+       [&](CompactMesh& m) { constructArc(o, 1.0f, 0.0f, float(kPi), 2, 1 << 24, m); }},
+      {"long sweep, few segments per half turn", // 1e6 / pi * 100 = 3.2e7 lines
+       [&](CompactMesh& m) { constructArc(o, 1.0f, 0.0f, 1e6f, 2, 100, m); }},
+      {"sweep of INT_MAX segments",
+       [&](CompactMesh& m) { constructArc(o, 1.0f, 0.0f, float(kPi), 0, INT_MAX, m); }},
+      {"circle of 2^24 segments", [&](CompactMesh& m) { constructCircle(o, 1.0f, 2, 1 << 24, m); }},
+      {"circle of INT_MAX - 1 segments",
+       [&](CompactMesh& m) { constructCircle(o, 1.0f, 1, INT_MAX - 1, m); }},
+  };
+  CompactMesh m;
+  constructCircle(o, 1.0f, 2, 6, m); // vertices, UVs and a strip
+  m.resizeLineArray(2);
+  m.getLines()[1].set(3, 4);
+  zo::vector<int> const strip = stripPoints(m);
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.build(m);
+    ASSERT_EQ(m.getNumVertices(), 7);
+    ASSERT_EQ(m.getNumLines(), 2);
+    EXPECT_EQ(m.getLines()[1][0], 3);
+    EXPECT_EQ(stripPoints(m), strip);
+    expectVertex(m, 1, 0.5f, std::sqrt(0.75f), 0, 1e-6f);
+    EXPECT_NEAR(m.getUVs()[1].v, std::sqrt(0.75f) * 0.5f + 0.5f, 1e-6f);
+  }
 }
 
 TEST(MeshLinePrimitives, InfiniteLineUsesPointsAtInfinity) {

@@ -236,6 +236,13 @@ TEST_F(ObjFiles, ReadsTheLineFormsAsDefined) {
       {"two corners are no face", tri + "f 1 2\n", triPos, {}, false},
       {"unreadable texture ref ends the face", tri + "f 1/x 2 3\nf 1 2 3/x\n", triPos,
        {{0, 1, 2}}, false},
+      // A blank right after a slash is an empty reference, never the next corner.
+      {"blank after a slash", tri + "f 1/ 2 3\nf 3 1/1/ 2\nf 2// 3 1/\n", triPos,
+       {{0, 1, 2}, {2, 0, 1}, {1, 2, 0}}, false},
+      {"empty texture refs with normals", tri + "vn 0 0 1\nvn 0 0 1\nf 1//2 2//2 3//2\n", triPos,
+       {{0, 1, 2}}, false},
+      {"unreadable normal ref ends the face", tri + "f 1 2 3//x 1\nf 1/1//2 2 3\n", triPos,
+       {{0, 1, 2}}, false},
       {"a quad sends every face to the polygons", tri + "v 1 1 0\nf 1 2 3\nf 1 2 4 3\n",
        {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0}, {{0, 1, 2}, {0, 1, 3, 2}}, true},
       {"repeated corners are kept", tri + "f 1 2 2 3\n", triPos, {{0, 1, 1, 2}}, true},

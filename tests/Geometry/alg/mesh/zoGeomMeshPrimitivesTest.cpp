@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <vector>
 
 #include "Geometry/alg/mesh/zoGeomMeshPrimitives.h"
 #include "Geometry/defs/zoGeomCompactMesh.h"
@@ -54,6 +58,27 @@ void expectTrianglesAlongVertexNormals(CompactMesh const& m) {
       EXPECT_GT(n[0] * vn.x + n[1] * vn.y + n[2] * vn.z, 0.0) << "triangle " << t;
     }
   }
+}
+
+// Every number the mesh holds: each attribute's name length, dimension and data, then the
+// triangles and lines; two meshes with equal contents give equal vectors.
+std::vector<double> contents(CompactMesh const& m) {
+  std::vector<double> out;
+  for (int a = 0; MeshAttributes const* attr = m.getAttributes(a); ++a) {
+    out.push_back(static_cast<double>(std::strlen(attr->getName().c_str())));
+    out.push_back(attr->getDimension());
+    float const* d = attr->getData();
+    std::size_t const n = std::size_t(attr->getDimension()) * attr->getNumElements();
+    out.push_back(static_cast<double>(n));
+    if (d)
+      out.insert(out.end(), d, d + n);
+  }
+  out.push_back(m.getNumTriangles());
+  for (int t = 0; t < m.getNumTriangles(); ++t)
+    out.insert(out.end(), {double(m.getTriangles()[t][0]), double(m.getTriangles()[t][1]),
+                           double(m.getTriangles()[t][2])});
+  out.push_back(m.getNumLines());
+  return out;
 }
 
 } // namespace
@@ -387,6 +412,36 @@ TEST(MeshPrimitives, AnnularArcRefusesLayoutsItCannotHold) {
   updateAnnularArc(1.0f, 2.0f, 1.0, five);
   EXPECT_TRUE(log.types.empty());
   EXPECT_TRUE(log5.types.empty());
+}
+
+TEST(MeshPrimitives, SizesBeyondTwoToThe24ElementsLeaveMeshUnchanged) {
+  // Each call asks for more than 2^24 vertices or triangles; none may write anything or notify.
+  zoLinear::Point const o(0, 0, 0);
+  struct Case {
+    char const* name;
+    std::function<void(CompactMesh&)> build;
+  };
+  Case const cases[] = {
+      {"disk of 2^24 segments (2^24 + 1 vertices)",
+       [&](CompactMesh& m) { constructDisk(o, 1.0f, 2, 1 << 24, m); }},
+      {"disk of INT_MAX segments", [&](CompactMesh& m) { constructDisk(o, 1.0f, 0, INT_MAX, m); }},
+      {"sphere b = 1025 (16 801 800 triangles)",
+       [&](CompactMesh& m) { constructSphere(o, 1.0f, 1025, m); }},
+      {"sphere b = INT_MAX", [&](CompactMesh& m) { constructSphere(o, 1.0f, INT_MAX, m); }},
+      {"arc of 2^23 + 1 pairs", [](CompactMesh& m) { constructAnnularArc(1, 2, 1.0, (1 << 23) + 1, m); }},
+      {"arc of INT_MAX pairs", [](CompactMesh& m) { constructAnnularArc(1, 2, 1.0, INT_MAX, m); }},
+  };
+  CompactMesh m;
+  constructAnnularArc(1.0f, 2.0f, 1.0, 3, m); // vertices, normals, UVs and triangles
+  m.resizeLineArray(2);
+  std::vector<double> const before = contents(m);
+  NoticeLog log(m);
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.build(m);
+    EXPECT_EQ(contents(m), before);
+  }
+  EXPECT_TRUE(log.types.empty());
 }
 
 TEST(MeshPrimitives, ParamPlaneSquare) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <memory>
 
@@ -153,4 +154,19 @@ TEST(TopoMeshPrimitives, RefinedOctahedraAreClosedQuadSpheres) {
                   1e-14 * ((c.origin - zoLinear::Point()).length() + c.radius) * 8);
     expectClosedAndOutward(*mesh, c.origin);
   }
+}
+
+TEST(TopoMeshPrimitives, OctahedronRefusesLevelsBeyondTen) {
+  // Faces grow 4x per level: past level 10 nothing is built, however large the request.
+  zoLinear::ParamPlane const frame(zoLinear::Point(0, 0, 0), zoLinear::Vector(1, 0, 0),
+                                   zoLinear::Vector(0, 1, 0), true);
+  for (int const levels : {11, 16, 1000, INT_MAX}) {
+    SCOPED_TRACE(levels);
+    std::unique_ptr<TopoMesh> mesh(constructSubdividedOctahedron(frame, levels, 1.0));
+    EXPECT_FALSE(mesh);
+  }
+  // Negative counts still give the octahedron.
+  std::unique_ptr<TopoMesh> mesh(constructSubdividedOctahedron(frame, INT_MIN, 1.0));
+  ASSERT_TRUE(mesh);
+  EXPECT_EQ(mesh->numFaces(), 8);
 }
