@@ -12,6 +12,15 @@ namespace zoGeom {
 
 class Octree;
 
+// Set bits of a node's child mask (below 256), without a library call where the target has no
+// population-count instruction: a child's place among its siblings is the count of the bits
+// below its own.
+inline int countChildBits(std::uint32_t mask) {
+  mask = mask - ((mask >> 1) & 0x55u);
+  mask = (mask & 0x33u) + ((mask >> 2) & 0x33u);
+  return static_cast<int>((mask + (mask >> 4)) & 0x0Fu);
+}
+
 // A node of an Octree together with its box; a small copyable value for explicit-stack walks.
 // The box comes first. Default-constructed, it names no node: not a leaf, no children, and its
 // box is the empty box, so no item box lies strictly inside it.
@@ -43,13 +52,6 @@ public:
 
 private:
   friend class Octree;
-  // Set bits of a child mask (below 256), without a library call where the target has no
-  // population-count instruction.
-  static int countBits8(std::uint32_t x) {
-    x = x - ((x >> 1) & 0x55u);
-    x = (x & 0x33u) + ((x >> 2) & 0x33u);
-    return static_cast<int>((x + (x >> 4)) & 0x0Fu);
-  }
   BoundingBox m_box;
   Octree const* m_tree = nullptr;
   int m_node = -1;
@@ -135,7 +137,7 @@ inline bool OctreeIterator::descend(int child) {
   Octree::Node const& n = m_tree->m_nodes[m_node];
   if (!(n.childMask >> child & 1u))
     return false;
-  m_node = n.firstChild + countBits8(n.childMask & ((1u << child) - 1u));
+  m_node = n.firstChild + countChildBits(n.childMask & ((1u << child) - 1u));
   for (int k = 0; k < 3; ++k) {
     float mid = Octree::splitValue(m_box[k], m_box[k + 3]);
     if (child >> k & 1)

@@ -218,7 +218,7 @@ private:
           if (intersects(cb, c0, c1, c2)) return true;
           continue;
         }
-        stack[top++] = n.firstChild + __builtin_popcount(n.childMask & ((1u << c) - 1u));
+        stack[top++] = n.firstChild + countChildBits(n.childMask & ((1u << c) - 1u));
       }
     }
     return false;
@@ -277,7 +277,7 @@ private:
     for (size_t i = nodes.size(); i-- > 0;) {
       double r = own[i];
       WalkNode const& n = nodes[i];
-      for (int j = 0, nc = __builtin_popcount(n.childMask); j < nc; ++j)
+      for (int j = 0, nc = countChildBits(n.childMask); j < nc; ++j)
         r = std::fmax(r, nodes[n.firstChild + j].reach);
       nodes[i].reach = r;
     }
@@ -338,7 +338,7 @@ double MeshClosestPoint::compute(Point const& p, MeshCoord* coord) {
       if (e.key > best + eps && !ctx.exhaustive) break;
       WalkNode const& n = nodes[e.node];
       if (n.voxel < 0) {
-        for (int j = 0, nc = __builtin_popcount(n.childMask); j < nc; ++j) {
+        for (int j = 0, nc = countChildBits(n.childMask); j < nc; ++j) {
           WalkNode const& ch = nodes[n.firstChild + j];
           heap.push_back(WalkEntry{boxDistance(ch.box, p) - ch.reach, n.firstChild + j});
           std::push_heap(heap.begin(), heap.end());
