@@ -286,6 +286,8 @@ TopoMeshFace TopoMeshVertex::adjacent(TopoMeshVertex a, TopoMeshVertex b) {
 double TopoMeshEdge::length() const { return zoLinear::distance(origin().point(), destination().point()); }
 
 zoLinear::Point TopoMeshFace::centroid() const {
+  if (isDeleted())
+    return zoLinear::Point();
   zoLinear::Vector sum;
   int const n = numVertices();
   TopoMeshEdge h = firstEdge();
@@ -295,6 +297,8 @@ zoLinear::Point TopoMeshFace::centroid() const {
 }
 
 bool TopoMeshFace::hasBoundaryEdge() const {
+  if (isDeleted())
+    return false;
   int const n = numVertices();
   TopoMeshEdge h = firstEdge();
   for (int i = 0; i < n; ++i, h = h.next())
@@ -372,7 +376,7 @@ TopoMesh::~TopoMesh() = default;
 
 std::size_t TopoMesh::memoryBytes() const {
   return m_vertices.bytes() + m_edges.bytes() + m_faces.bytes() +
-         (m_scratch.capacity() + m_scratch2.capacity()) * sizeof(std::uint32_t);
+         (m_scratch.capacity() + m_scratch2.capacity() + m_vertexScratch.capacity()) * sizeof(std::uint32_t);
 }
 
 std::uint32_t TopoMesh::nextLiveVertex(std::uint32_t from) const {
@@ -893,7 +897,10 @@ TopoMeshFace TopoMesh::deleteVertex(TopoMeshVertex v) {
     ed.killVertex(vid);
     return TopoMeshFace();
   }
-  zo::vector<std::uint32_t> ring;
+  // The ring, then two links per spoke, in one buffer the mesh keeps: decimation deletes
+  // vertices one after another.
+  zo::vector<std::uint32_t>& ring = m_vertexScratch;
+  ring.clear();
   bool const closed = ed.collectFan(vid, ed.V(vid).firstOut, ring);
   bool interior = closed && ring.size() == n;
   for (std::size_t i = 0; interior && i < ring.size(); ++i) {
@@ -914,22 +921,26 @@ TopoMeshFace TopoMesh::deleteVertex(TopoMeshVertex v) {
     std::uint32_t const g = ed.newFace();
     // Outer chain of each face: s.next .. s.prev.prev; it is followed by the chain that leaves
     // the far end, the successor of the twin of s.prev.
-    zo::vector<std::uint32_t> links(2 * ring.size());
-    for (std::size_t i = 0; i < ring.size(); ++i) {
+    std::size_t const k = ring.size();
+    ring.resize(3 * k);
+    std::uint32_t* const links = ring.data() + k;
+    for (std::size_t i = 0; i < k; ++i) {
       std::uint32_t const s = ring[i];
       std::uint32_t const in = ed.E(s).prev;
       links[2 * i] = ed.E(in).prev;
       links[2 * i + 1] = ed.E(ed.E(in).twin).next;
     }
-    for (std::uint32_t s : ring) {
+    for (std::size_t i = 0; i < k; ++i) {
+      std::uint32_t const s = ring[i];
       std::uint32_t const in = ed.E(s).prev;
       for (std::uint32_t x = ed.E(s).next; x != in; x = ed.E(x).next)
         ed.E(x).face = g;
     }
-    for (std::size_t i = 0; i < ring.size(); ++i)
+    for (std::size_t i = 0; i < k; ++i)
       ed.link(links[2 * i], links[2 * i + 1]);
     ed.F(g) = FaceRec{ed.E(ring[0]).next, total};
-    for (std::uint32_t s : ring) {
+    for (std::size_t i = 0; i < k; ++i) {
+      std::uint32_t const s = ring[i];
       std::uint32_t const in = ed.E(s).prev;
       ed.killFace(ed.E(s).face);
       ed.E(s).face = kNone;
@@ -941,7 +952,8 @@ TopoMeshFace TopoMesh::deleteVertex(TopoMeshVertex v) {
     return TopoMeshFace(this, g);
   }
   // Every face around v goes, then v.
-  zo::vector<std::uint32_t> faces;
+  zo::vector<std::uint32_t>& faces = m_vertexScratch;
+  faces.clear();
   for (std::uint32_t h = ed.V(vid).firstOut; h != kNone; h = ed.E(h).nextOut)
     if (!TopoMeshEditor::contains(faces, ed.E(h).face))
       faces.push_back(ed.E(h).face);

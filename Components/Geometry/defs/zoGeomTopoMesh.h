@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cassert>
+
 // The half-edge mesh: vertices, half-edges and faces with adjacency, their handles, the edits
 // that keep the structure consistent, and the iterators around vertices and along boundaries.
 //
@@ -511,6 +513,7 @@ private:
   // Scratch of the edits, kept to avoid an allocation per call.
   zo::vector<std::uint32_t> m_scratch;
   zo::vector<std::uint32_t> m_scratch2;
+  zo::vector<std::uint32_t> m_vertexScratch; // deleteVertex's ring and links
 };
 
 // The half-edges leaving a vertex, once each. With dir false the walk turns h -> h.twin().next(),
@@ -590,11 +593,19 @@ inline bool TopoMeshVertex::isDeleted() const {
 }
 inline bool TopoMeshEdge::isDeleted() const { return !m_mesh || m_mesh->m_edges[m_id].face == topo_detail::kNone; }
 inline bool TopoMeshFace::isDeleted() const { return !m_mesh || m_mesh->m_faces[m_id].first == topo_detail::kNone; }
-inline zoLinear::Point const& TopoMeshVertex::point() const { return m_mesh->m_vertices[m_id].point; }
+// Navigating from a null handle is the caller's fault, caught here in debug builds.
+inline zoLinear::Point const& TopoMeshVertex::point() const {
+  assert(m_mesh);
+  return m_mesh->m_vertices[m_id].point;
+}
 inline TopoMeshEdge TopoMeshVertex::firstEdge() const {
+  assert(m_mesh);
   return TopoMeshEdge(m_mesh, m_mesh->m_vertices[m_id].firstOut);
 }
-inline topo_detail::EdgeRec const& TopoMeshEdge::rec() const { return m_mesh->m_edges[m_id]; }
+inline topo_detail::EdgeRec const& TopoMeshEdge::rec() const {
+  assert(m_mesh);
+  return m_mesh->m_edges[m_id];
+}
 inline TopoMeshVertex TopoMeshEdge::origin() const { return TopoMeshVertex(m_mesh, rec().origin); }
 inline TopoMeshVertex TopoMeshEdge::destination() const {
   return TopoMeshVertex(m_mesh, m_mesh->m_edges[rec().next].origin);
@@ -603,8 +614,14 @@ inline TopoMeshEdge TopoMeshEdge::next() const { return TopoMeshEdge(m_mesh, rec
 inline TopoMeshEdge TopoMeshEdge::prev() const { return TopoMeshEdge(m_mesh, rec().prev); }
 inline TopoMeshEdge TopoMeshEdge::twin() const { return TopoMeshEdge(m_mesh, rec().twin); }
 inline TopoMeshFace TopoMeshEdge::face() const { return TopoMeshFace(m_mesh, rec().face); }
-inline TopoMeshEdge TopoMeshFace::firstEdge() const { return TopoMeshEdge(m_mesh, m_mesh->m_faces[m_id].first); }
-inline int TopoMeshFace::numVertices() const { return static_cast<int>(m_mesh->m_faces[m_id].numVertices); }
+inline TopoMeshEdge TopoMeshFace::firstEdge() const {
+  assert(m_mesh);
+  return TopoMeshEdge(m_mesh, m_mesh->m_faces[m_id].first);
+}
+inline int TopoMeshFace::numVertices() const {
+  assert(m_mesh);
+  return static_cast<int>(m_mesh->m_faces[m_id].numVertices);
+}
 
 namespace topo_detail {
 // Read access to the records by id, for the services that sweep a whole mesh at once (the

@@ -276,6 +276,11 @@ TEST(TopoMesh, VertexAndFaceQueries) {
   EXPECT_DOUBLE_EQ(f.centroid().y, 1.0 / 3.0);
   EXPECT_EQ(TopoMeshVertex::adjacent(g.v[0], g.v[4]), f);
   EXPECT_FALSE(TopoMeshVertex::adjacent(g.v[0], g.v[8]));
+  // A deleted face keeps its corner count but has no half-edges left to walk.
+  g.m.deleteFace(f);
+  EXPECT_FALSE(f.hasBoundaryEdge());
+  EXPECT_EQ(f.centroid().x, 0.0);
+  EXPECT_EQ(f.centroid().y, 0.0);
 }
 
 TEST(TopoMesh, RingIteratorTurnsBothWaysAndSweepsBoundaryFans) {
