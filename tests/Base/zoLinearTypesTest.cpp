@@ -35,6 +35,9 @@ TEST(LinearNormal, NormalisesAndMarksUnnormalisableVectorsInvalidAsZero) {
       {"zero", {0, 0, 0}, false, {0, 0, 0}},
       // Tiny and huge vectors whose squared length under- or overflows are still directions.
       {"tiny", {1e-170, 0, -1e-170}, true, {h, 0, -h}},
+      // The squared length 2.5e-323 is subnormal but not zero: only a few bits of it survive.
+      {"subnormal squared length", {3e-162, 4e-162, 0}, true, {0.6, 0.8, 0}},
+      {"smallest subnormal", {0, -4.9406564584124654e-324, 0}, true, {0, -1, 0}},
       {"huge", {1e200, 1e200, 0}, true, {h, h, 0}},
       {"nan", {kNaN, 1, 0}, false, {0, 0, 0}},
       {"infinite", {kInf, 1, 0}, false, {0, 0, 0}},

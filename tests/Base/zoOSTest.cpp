@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -64,6 +65,30 @@ TEST(AppOutput, SilentUntilGivenASinkThenFormatsPrintfStyle) {
   EXPECT_EQ(got[0].second, " 12.5%");
   EXPECT_EQ(got[1].first, zoOS::AppOutput::Error);
   EXPECT_EQ(got[1].second, "cannot open x.obj");
+}
+
+TEST(AppOutput, SinkMayWriteToItsOwnOutputOrThrow) {
+  zoOS::AppOutput out;
+  std::string text;
+  int depth = 0;
+  out.setSink([&](zoOS::AppOutput::Level level, std::string const& line) {
+    text += (level == zoOS::AppOutput::Error ? "E:" : "I:") + line + ";";
+    if (depth++ == 0)
+      out.info("after %s", line.c_str());
+    --depth;
+  });
+  out.error("bad %d", 3);
+  EXPECT_EQ(text, "E:bad 3;I:after bad 3;");
+
+  int calls = 0;
+  out.setSink([&](zoOS::AppOutput::Level, std::string const&) {
+    ++calls;
+    throw std::runtime_error("sink failed");
+  });
+  EXPECT_NO_THROW(out.info("dropped"));
+  EXPECT_NO_THROW(out.error("dropped"));
+  EXPECT_EQ(calls, 2);
+  out.setSink(nullptr);
 }
 
 } // namespace

@@ -93,6 +93,43 @@ TEST(Signal, NullCallbackAndDisconnectById) {
   EXPECT_FALSE(signal.isConnected());
 }
 
+// A callback of the wrong interface, added through the untyped base, would be cast to
+// FunctionArg<int> by emit: it is refused and freed instead.
+TEST(Signal, TypedSignalRefusesCallbacksOfAnotherTypeThroughTheBase) {
+  struct CountedPair : zoRTB::Function2Args<int, bool&> {
+    explicit CountedPair(std::atomic<int>& live) : m_live(live) { ++m_live; }
+    ~CountedPair() override { --m_live; }
+    void operator()(int, bool& b) override { b = true; }
+    std::atomic<int>& m_live;
+  };
+  struct CountedLong : zoRTB::FunctionArg<long> {
+    explicit CountedLong(std::atomic<int>& live) : m_live(live) { ++m_live; }
+    ~CountedLong() override { --m_live; }
+    void operator()(long) override {}
+    std::atomic<int>& m_live;
+  };
+  std::atomic<int> live{0};
+  Log log;
+  Listener a("a", log);
+  SignalArg<int> signal;
+  SignalBase& base = signal;
+  SignalClient client;
+  EXPECT_EQ(base.addCallback(new CountedPair(live)), 0u);
+  EXPECT_EQ(base.addCallback(new CountedLong(live), client), 0u);
+  EXPECT_EQ(live, 0);
+  EXPECT_EQ(client.connectionCount(), 0);
+  EXPECT_FALSE(signal.isConnected());
+  // The right type still connects through the base, with or without a client.
+  EXPECT_NE(base.addCallback(new FunctionArgMember<int, Listener>(&a, &Listener::on)), 0u);
+  EXPECT_NE(base.addCallback(new FunctionArgMember<int, Listener>(&a, &Listener::on), a.client), 0u);
+  signal.emit(5);
+  EXPECT_EQ(log, (Log{"a:5", "a:5"}));
+  // A plain signal takes any callback: its emitter does the cast.
+  SignalBase plain;
+  EXPECT_NE(plain.addCallback(new CountedPair(live)), 0u);
+  EXPECT_EQ(live, 1);
+}
+
 TEST(Signal, ClientDestroyedFirstFreesItsCallbacks) {
   std::atomic<int> live{0};
   SignalArg<int> signal;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <climits>
 #include <memory>
 #include <numeric>
 #include <stdexcept>
@@ -338,6 +339,21 @@ TEST(ThreadedChunkAlg, EveryChunkOnceOnDistinctThreadIndices) {
         ASSERT_TRUE(alg.allOnce());
       }
     }
+  }
+}
+
+// Counts near INT_MAX are clamped so that the shared claim counter, which every thread moves
+// one past the count before it stops, can never wrap into negative chunks.
+TEST(ThreadedChunkAlg, ChunkCountIsClampedBelowTheClaimCounterLimit) {
+  int const top = ThreadedChunkAlg::maxChunkCount;
+  EXPECT_LE(top, INT_MAX - 1024);  // a pool has at most 1024 threads
+  struct Case {
+    int set, expect;
+  } const cases[] = {{INT_MAX, top}, {INT_MAX - 1, top}, {top + 1, top}, {top, top}, {top - 1, top - 1}};
+  for (Case const& c : cases) {
+    ChunkCheckAlg alg;
+    alg.setChunkCount(c.set);
+    EXPECT_EQ(alg.getChunkCount(), c.expect) << c.set;
   }
 }
 

@@ -5,6 +5,7 @@
 // are not added to each other (use combine for weighted sums).
 
 #include <cmath>
+#include <limits>
 
 namespace zoLinear {
 
@@ -181,8 +182,11 @@ struct Normal : Vector {
 };
 
 inline void Normal::set(double x_, double y_, double z_) {
-  double const len = std::sqrt((x_ * x_ + y_ * y_) + z_ * z_);
-  if (len > 0.0 && std::isfinite(len)) {
+  double const len2 = (x_ * x_ + y_ * y_) + z_ * z_;
+  // A subnormal squared length has lost most of its digits, so only a normal, finite one
+  // takes the direct path.
+  if (len2 >= std::numeric_limits<double>::min() && std::isfinite(len2)) {
+    double const len = std::sqrt(len2);
     x = x_ / len; y = y_ / len; z = z_ / len;
     return;
   }

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdarg>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -31,7 +32,9 @@ public:
   bool isOn() const { return m_on.load(std::memory_order_relaxed); }
   // On without a sink prints to the standard streams.
   void setOn(bool on);
-  // Replaces the sink and turns the output on; an empty sink turns it off.
+  // Replaces the sink and turns the output on; an empty sink turns it off. Sink calls follow
+  // the debug channel's rules: serialised, a sink may write here or replace the sink, and an
+  // exception it throws is dropped.
   void setSink(Sink sink);
 
 private:
@@ -39,8 +42,10 @@ private:
   void writeFormatted(Level level, char const* fmt, va_list args) const;
 
   std::atomic<bool> m_on{false};
-  mutable std::mutex m_mutex;
-  Sink m_sink;
+  // Recursive, so that a sink may write to this output on the thread it runs on.
+  mutable std::recursive_mutex m_mutex;
+  // Shared with a call in progress, so that replacing the sink inside it leaves it intact.
+  std::shared_ptr<Sink const> m_sink;
 };
 
 } // namespace zoOS

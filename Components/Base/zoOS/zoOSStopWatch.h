@@ -11,7 +11,7 @@ class StopWatch {
 public:
   StopWatch() { start(); }
   void start() { m_start = Clock::now(); }
-  // Seconds since start.
+  // Seconds since the last start() or clear(); the watch keeps running.
   double stop() const { return std::chrono::duration<double>(Clock::now() - m_start).count(); }
   // Seconds of the lap; the watch starts again.
   double clear() {

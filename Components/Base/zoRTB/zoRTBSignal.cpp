@@ -74,9 +74,21 @@ SignalBase::~SignalBase() {
     item->m_state.store(connectionItem::disconnecting, std::memory_order_release);
 }
 
-SignalBase::ConnectionId SignalBase::addCallback(FunctionBase* fn) { return connect(fn, nullptr); }
+bool SignalBase::accepts(FunctionBase*) const { return true; }
+
+SignalBase::ConnectionId SignalBase::addCallback(FunctionBase* fn) {
+  if (fn && !accepts(fn)) {
+    delete fn;
+    return 0;
+  }
+  return connect(fn, nullptr);
+}
 
 SignalBase::ConnectionId SignalBase::addCallback(FunctionBase* fn, SignalClient& client) {
+  if (fn && !accepts(fn)) {
+    delete fn;
+    return 0;
+  }
   return connect(fn, &client);
 }
 

@@ -139,7 +139,8 @@ public:
   virtual ~SignalBase();
 
   // Connects fn, which the signal now owns, until the signal dies or disconnect(id).
-  // Returns 0 (and connects nothing) for a null fn.
+  // Returns 0 and connects nothing for a null fn or one the signal does not accept (see
+  // accepts()); a refused fn is deleted.
   ConnectionId addCallback(FunctionBase* fn);
   // Connects fn, which the signal now owns, until the client or the signal dies.
   ConnectionId addCallback(FunctionBase* fn, SignalClient& client);
@@ -164,22 +165,32 @@ public:
     }
   }
 
-private:
+protected:
+  // Whether fn is of the call interface this signal's emitter casts to. A plain signal takes
+  // any callback: its emitter, which walks it, owns that cast.
+  virtual bool accepts(FunctionBase* fn) const;
+  // Connects fn unchecked; the typed signals call it with callbacks of their own type.
   ConnectionId connect(FunctionBase* fn, SignalClient* client);
+
+private:
   std::shared_ptr<SignalCore> m_core;
 };
 
-// A signal of one argument; its callbacks are FunctionArg<T>.
+// A signal of one argument; its callbacks are FunctionArg<T>. A callback of another type given
+// through SignalBase::addCallback is refused, so emit() only ever calls a FunctionArg<T>.
 template <class T> class SignalArg : public SignalBase {
 public:
-  ConnectionId addCallback(FunctionArg<T>* fn) { return SignalBase::addCallback(fn); }
-  ConnectionId addCallback(FunctionArg<T>* fn, SignalClient& client) {
-    return SignalBase::addCallback(fn, client);
-  }
+  ConnectionId addCallback(FunctionArg<T>* fn) { return connect(fn, nullptr); }
+  ConnectionId addCallback(FunctionArg<T>* fn, SignalClient& client) { return connect(fn, &client); }
 
   // Calls every active callback with arg, in connection order, on the caller's thread.
   void emit(T arg) const {
     walk([&arg](FunctionBase* fn) { (*static_cast<FunctionArg<T>*>(fn))(arg); });
+  }
+
+protected:
+  bool accepts(FunctionBase* fn) const override {
+    return dynamic_cast<FunctionArg<T>*>(fn) != nullptr;
   }
 };
 

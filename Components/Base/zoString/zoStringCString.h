@@ -14,8 +14,9 @@
 
 namespace zoString {
 
-// A narrow string of bytes. It depends on no other static object, so static instances may be
-// initialised at load time in any order.
+// A narrow string of bytes. Constructing one needs no other static object, so static CStrings
+// are safe to define; their construction is still dynamic initialisation, so a static
+// initialiser in another translation unit must not read one (it may not be built yet).
 class ZO_BASE_API CString {
 public:
   CString() = default;

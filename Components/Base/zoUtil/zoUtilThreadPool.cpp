@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -39,6 +40,10 @@ struct RunDepthGuard {
 
 // Slots are counted in 16 bits of the state word.
 constexpr int kMaxThreads = 1024;
+// Each participant's last claim lands one past the chunk count, so the counter reaches at most
+// the chunk count plus the thread count.
+static_assert(ThreadedChunkAlg::maxChunkCount <= INT_MAX - kMaxThreads,
+              "the chunk claim counter could wrap");
 
 // How long an idle worker, or a caller waiting for the last chunk, spins before it sleeps.
 // Long enough to cover the gap between back-to-back runs (a sort's two passes, a loop per
@@ -309,7 +314,7 @@ void ThreadedChunkAlg::initialize(int) {}
 void ThreadedChunkAlg::finalize() {}
 
 void ThreadedChunkAlg::setChunkCount(int count) {
-  m_requestedChunks = count < 1 ? 0 : count;
+  m_requestedChunks = count < 1 ? 0 : std::min(count, maxChunkCount);
   m_chunkCount = m_requestedChunks;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <climits>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -76,7 +77,12 @@ public:
   // default of four chunks per thread.
   int getChunkCount() const { return m_chunkCount; }
   // count < 1 restores the default of four chunks per thread, chosen at each run.
+  // A count above maxChunkCount is taken as maxChunkCount.
   void setChunkCount(int count);
+
+  // The largest chunk count: every thread's claim counter passes the count by one before it
+  // stops, so the counter must stay below INT_MAX with the most threads a pool can have.
+  static constexpr int maxChunkCount = INT_MAX - 1024;
 
 private:
   friend class ThreadPool;

@@ -26,11 +26,18 @@ MeshAdjVertices::MeshAdjVertices(MeshAdjVertices const& other)
       m_maxCount(other.m_maxCount) {
   if (m_numVertices == 0)
     return;
-  // The rows array ends after the last row: its offset plus its count plus one.
-  int const last = m_numVertices - 1;
-  int const* lastRow = other.m_rows.get() + other.m_offsets[last];
-  std::size_t const rowsSize = static_cast<std::size_t>(other.m_offsets[last]) + 1 +
-                               static_cast<std::size_t>(lastRow[0]);
+  // The rows array ends after the row that ends last, wherever it lies: rows need not be in
+  // vertex order. A negative count is read as 0, as the row of no neighbours.
+  int const* offsets = other.m_offsets.get();
+  int const* rows = other.m_rows.get();
+  std::size_t rowsSize = 0;
+  for (int v = 0; v < m_numVertices; ++v) {
+    std::size_t const offset = static_cast<std::size_t>(offsets[v]);
+    int const count = rows[offset];
+    std::size_t const end = offset + 1 + static_cast<std::size_t>(count > 0 ? count : 0);
+    if (end > rowsSize)
+      rowsSize = end;
+  }
   m_offsets.reset(new int[static_cast<std::size_t>(m_numVertices)]);
   std::memcpy(m_offsets.get(), other.m_offsets.get(),
               sizeof(int) * static_cast<std::size_t>(m_numVertices));

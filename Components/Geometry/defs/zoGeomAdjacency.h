@@ -40,7 +40,8 @@ public:
   // Takes ownership of offsets (numVertices entries) and rows, both allocated with new[]; the
   // offsets and row counts are trusted to lie within rows. Negative numVertices is taken as 0.
   MeshAdjVertices(int numVertices, int maxCount, int* offsets, int* rows);
-  // Copies rows up to the end of the last vertex's row, the layout the builder gives.
+  // Copies the rows array up to the end of the row that ends last; rows may lie in any order.
+  // O(V) to find that end, plus the copy.
   MeshAdjVertices(MeshAdjVertices const& other);
   MeshAdjVertices& operator=(MeshAdjVertices const& other);
   ~MeshAdjVertices() override;

@@ -10,6 +10,8 @@ namespace zoGeom {
 // A resizable set of bits with a set-bit count that every edit keeps exact.
 // Bit i is bit i % 32 of 32-bit word i / 32; bits of the last word past size() are always clear.
 // Reads past the end give false; writes past the end assert in debug builds and do nothing.
+// Sizes are the caller's: one the system cannot allocate throws std::bad_alloc, as with any
+// container.
 class ZO_GEOMDEFS_API BitVector {
 public:
   BitVector() = default;

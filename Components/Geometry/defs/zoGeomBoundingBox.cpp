@@ -1,6 +1,7 @@
 #include "Geometry/defs/zoGeomBoundingBox.h"
 
 #include <cmath>
+#include <cstddef>
 
 namespace zoGeom {
 
@@ -12,7 +13,7 @@ BoundingBox::BoundingBox(zoLinear::PointFlt const& lo, zoLinear::PointFlt const&
 BoundingBox BoundingBox::fromPoints(int n, float const* xyz) {
   BoundingBox b;
   for (int i = 0; xyz && i < n; ++i)
-    b.include(xyz + 3 * i);
+    b.include(xyz + 3 * static_cast<std::size_t>(i));
   return b;
 }
 

@@ -14,6 +14,8 @@ namespace zoGeom {
 // zo::Reference<CompactMesh> or own it directly.
 // Negative sizes given to the resize functions are treated as 0, and every resize keeps the
 // leading entries and zero-fills new ones.
+// Sizes are the caller's: one the system cannot allocate throws std::bad_alloc, as with any
+// container.
 class ZO_GEOMDEFS_API CompactMesh : public PointMesh {
 public:
   CompactMesh();
@@ -69,6 +71,7 @@ public:
   MeshSequence const& getLineStrips() const { return m_lineStrips; }
   int getNumLineStrips() const { return m_lineStrips.getNumRows(); }
   int getNumLineStripPoints() const { return m_lineStrips.getNumPoints(); }
+  // Call getLineStrips().clearRowStarts() after writing lengths through this pointer.
   int* getLineStripLengths() { return m_lineStrips.getLengths(); }
   int const* getLineStripLengths() const { return m_lineStrips.getLengths(); }
   int* getLineStripPoints() { return m_lineStrips.getPoints(); }
@@ -84,6 +87,7 @@ public:
   MeshSequence const& getTriStrips() const { return m_triStrips; }
   int getNumTriStrips() const { return m_triStrips.getNumRows(); }
   int getNumTriStripPoints() const { return m_triStrips.getNumPoints(); }
+  // Call getTriStrips().clearRowStarts() after writing lengths through this pointer.
   int* getTriStripLengths() { return m_triStrips.getLengths(); }
   int const* getTriStripLengths() const { return m_triStrips.getLengths(); }
   int* getTriStripPoints() { return m_triStrips.getPoints(); }
@@ -98,6 +102,7 @@ public:
   MeshSequence const& getTriFans() const { return m_triFans; }
   int getNumTriFans() const { return m_triFans.getNumRows(); }
   int getNumTriFanPoints() const { return m_triFans.getNumPoints(); }
+  // Call getTriFans().clearRowStarts() after writing lengths through this pointer.
   int* getTriFanLengths() { return m_triFans.getLengths(); }
   int const* getTriFanLengths() const { return m_triFans.getLengths(); }
   int* getTriFanPoints() { return m_triFans.getPoints(); }
@@ -110,6 +115,7 @@ public:
   MeshSequence const& getPolys() const { return m_polys; }
   int getNumPolys() const { return m_polys.getNumRows(); }
   int getNumPolyIndices() const { return m_polys.getNumPoints(); }
+  // Call getPolys().clearRowStarts() after writing sizes through this pointer.
   int* getPolySizes() { return m_polys.getLengths(); }
   int const* getPolySizes() const { return m_polys.getLengths(); }
   int* getPolyIndices() { return m_polys.getPoints(); }

@@ -7,6 +7,8 @@ namespace zoGeom {
 
 // A regular grid of C columns and R rows of vertices; the vertex of row i, column j has index
 // j + i * C. Resizing the vertex array directly breaks that numbering: use resizeGrid.
+// Sizes are the caller's: one the system cannot allocate throws std::bad_alloc, as with any
+// container.
 class ZO_GEOMDEFS_API GridMesh : public PointMesh {
 public:
   GridMesh() = default;

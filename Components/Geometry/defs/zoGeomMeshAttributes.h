@@ -7,6 +7,8 @@
 namespace zoGeom {
 
 // One named per-vertex array of a mesh: dimension floats per vertex, stored flat.
+// Sizes are the caller's: one the system cannot allocate throws std::bad_alloc, as with any
+// container.
 class ZO_GEOMDEFS_API MeshAttributes {
 public:
   MeshAttributes() = default;

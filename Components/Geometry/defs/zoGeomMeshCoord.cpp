@@ -4,6 +4,7 @@
 #include "Geometry/defs/zoGeomMeshCoord.h"
 
 #include <cmath>
+#include <limits>
 
 namespace zoGeom {
 
@@ -15,8 +16,9 @@ using zoLinear::Vector;
 bool isDegenerate(Point const& a, Point const& b, Point const& c) {
   Vector const ab = b - a;
   Vector const ac = c - a;
-  // Scale-free: the squared sine of the angle at a against epsilon2Tol.
-  return zoLinear::cross(ab, ac).length2() <= zoLinear::epsilon2Tol * ab.length2() * ac.length2();
+  // Scale-free: the squared sine of the angle at a against epsilon2Tol. Written as a negated
+  // comparison so that a non-finite corner (NaN products) counts as degenerate.
+  return !(zoLinear::cross(ab, ac).length2() > zoLinear::epsilon2Tol * ab.length2() * ac.length2());
 }
 
 bool isFinite(Point const& p) {
@@ -160,9 +162,10 @@ void MeshCoord::setFromPoint(int tri, float const* v, int const* t, Point const&
   corners(v, t, tri, c);
   triangle = tri;
   if (isDegenerate(c[0], c[1], c[2])) {
+    // A corner at a NaN distance never wins; with no finite distance corner 0 does.
     int nearest = 0;
-    double best = (p - c[0]).length2();
-    for (int k = 1; k < 3; ++k) {
+    double best = std::numeric_limits<double>::infinity();
+    for (int k = 0; k < 3; ++k) {
       double const d = (p - c[k]).length2();
       if (d < best) {
         best = d;

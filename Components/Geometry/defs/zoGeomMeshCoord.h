@@ -24,7 +24,8 @@ public:
 
   // The weights of the point of triangle (a, b, c) closest to p: clamped to the triangle, so they
   // are non-negative and sum to 1. False, with w untouched, for a degenerate triangle, that is
-  // when |(b-a) x (c-a)|^2 <= epsilon2Tol * |b-a|^2 * |c-a|^2, or when p is not finite.
+  // when |(b-a) x (c-a)|^2 <= epsilon2Tol * |b-a|^2 * |c-a|^2 or a corner is not finite, or
+  // when p is not finite.
   static bool projectBase(zoLinear::Point const& a, zoLinear::Point const& b,
                           zoLinear::Point const& c, zoLinear::Point const& p, double w[3]);
   // The same, writing this coordinate's weights; the triangle index is left as it is.

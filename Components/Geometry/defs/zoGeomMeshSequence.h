@@ -35,6 +35,8 @@ private:
 
 // Rows of vertex indices: one length per row and the points of all rows one after another.
 // Used for polygons, line strips, triangle strips and fans.
+// Sizes are the caller's: one the system cannot allocate throws std::bad_alloc, as with any
+// container.
 class ZO_GEOMDEFS_API MeshSequence {
 public:
   MeshSequence() = default;
@@ -76,6 +78,8 @@ private:
 
 // Triangle strips with 16-bit indices: one length per strip and the indices of all strips one
 // after another. The strip-start table is filled once, on demand, safely from several threads.
+// Sizes are the caller's: one the system cannot allocate throws std::bad_alloc, as with any
+// container.
 class ZO_GEOMDEFS_API MeshSequenceShort {
 public:
   MeshSequenceShort() = default;

@@ -17,6 +17,8 @@ class MeshModification;
 // A set of vertices. Every per-vertex array (positions, normals, UVs, STs, colours and any
 // named attribute) is a MeshAttributes of V elements; the typed accessors are views of them.
 // Editing primitives (resize, copy, alloc, delete) send no notice: the editor calls modified().
+// Sizes are the caller's: one the system cannot allocate throws std::bad_alloc, as with any
+// container.
 class ZO_GEOMDEFS_API PointMesh : public Entity {
 public:
   static zoString::CString const VerticesName; // "vertices", dimension 3

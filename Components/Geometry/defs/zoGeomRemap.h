@@ -10,6 +10,8 @@ class BitVector;
 
 // An old-to-new index map: entry i is the new index of old index i, or -1 when i was deleted.
 // size() is the old count; the new count is stored beside the entries.
+// Sizes are the caller's: one the system cannot allocate throws std::bad_alloc, as with any
+// container.
 class ZO_GEOMDEFS_API Remap : public zo::ReferenceCount {
 public:
   Remap() = default;

@@ -33,8 +33,9 @@ TopoMeshCoord TopoMeshCoord::setFromPoint(TopoMeshFace f, zoLinear::Point const&
   double const d00 = zoLinear::dot(v0, v0), d01 = zoLinear::dot(v0, v1), d11 = zoLinear::dot(v1, v1);
   double const d20 = zoLinear::dot(v2, v0), d21 = zoLinear::dot(v2, v1);
   double const denom = d00 * d11 - d01 * d01;
-  // Relative to the squared side lengths, so the test does not depend on the mesh's scale.
-  if (!(denom > 1e-24 * d00 * d11) || !(denom > 0.0)) {
+  // denom / (d00 d11) is the squared sine of the angle at a; the same epsilon2Tol threshold as
+  // MeshCoord's, so both kinds of mesh snap the same triangles to a corner, at any scale.
+  if (!(denom > zoLinear::epsilon2Tol * d00 * d11) || !(denom > 0.0)) {
     double const da = zoLinear::distance2(p, a), db = zoLinear::distance2(p, b), dc = zoLinear::distance2(p, c);
     if (da <= db && da <= dc)
       return TopoMeshCoord(f, 1.0, 0.0, 0.0);

@@ -91,14 +91,14 @@ void buildPointTree(int count, float const* coords, BoundingBox const& box, int 
     unsigned char* c = code.get() + begin;
     int countA[NumChildren] = {}, countB[NumChildren] = {};
     for (int i = 0; i < h; ++i) {
-      unsigned const ka = childOf(pa + Dim * i), kb = childOf(pb + Dim * i);
+      unsigned const ka = childOf(pa + Dim * (size_t)i), kb = childOf(pb + Dim * (size_t)i);
       c[i] = (unsigned char)ka;
       c[h + i] = (unsigned char)kb;
       ++countA[ka];
       ++countB[kb];
     }
     if (m - h > h) {
-      unsigned const kb = childOf(pb + Dim * h);
+      unsigned const kb = childOf(pb + Dim * (size_t)h);
       c[2 * h] = (unsigned char)kb;
       ++countB[kb];
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "Base/zo/zoReference.h"
@@ -44,6 +45,25 @@ TEST(MeshAdjVertices, RowsOwnedCopiedAndSwapped) {
   EXPECT_EQ(copy.getNumVertices(), 0);
   EXPECT_EQ(empty.getNumVertices(), 3);
   EXPECT_EQ(neighbours(empty, 0), (std::vector<int>{1, 2}));
+}
+
+TEST(MeshAdjVertices, CopyKeepsRowsLaidOutOfVertexOrder) {
+  // Rows stored back to front: vertex 2's [1, 0] at 0, vertex 1's [1, 0] at 2, vertex 0's
+  // [2, 1, 2] at 4. The last vertex's row ends first, so the copy must size by the row that
+  // ends last (ASan reports a read past the copy otherwise).
+  int* offsets = new int[3]{4, 2, 0};
+  int* rows = new int[7]{1, 0, 1, 0, 2, 1, 2};
+  auto source = std::make_unique<zoGeom::MeshAdjVertices>(3, 2, offsets, rows);
+  zoGeom::MeshAdjVertices copy(*source);
+  zoGeom::MeshAdjVertices assigned;
+  assigned = *source;
+  source.reset();
+  for (zoGeom::MeshAdjVertices const* a : {&copy, &assigned}) {
+    EXPECT_EQ(neighbours(*a, 0), (std::vector<int>{1, 2}));
+    EXPECT_EQ(neighbours(*a, 1), std::vector<int>{0});
+    EXPECT_EQ(neighbours(*a, 2), std::vector<int>{0});
+    EXPECT_EQ(a->getMaxCount(), 2);
+  }
 }
 
 TEST(MeshAdjTris, TakesTheSetsAndSwaps) {

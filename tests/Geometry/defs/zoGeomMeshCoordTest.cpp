@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "Geometry/defs/zoGeomMeshCoord.h"
 #include "Geometry/defs/zoGeomMeshCurve.h"
@@ -100,6 +101,35 @@ TEST(MeshCoord, DegenerateTrianglesAreRefusedOrSnapped) {
   EXPECT_EQ(none.evaluate(v, collinear), Point(0, 0, 0));
   Fixture f(1);
   EXPECT_FALSE(none.project(0, f.v, f.t, Point(NAN, 0, 0)));
+}
+
+TEST(MeshCoord, NonFiniteCornersCountAsDegenerate) {
+  // The unit right triangle with one corner replaced by a NaN or infinite coordinate.
+  float const nan = std::numeric_limits<float>::quiet_NaN();
+  float const inf = std::numeric_limits<float>::infinity();
+  int const t[3] = {0, 1, 2};
+  for (int corner = 0; corner < 3; ++corner) {
+    for (float bad : {nan, inf, -inf}) {
+      SCOPED_TRACE(testing::Message() << "corner " << corner << " x = " << bad);
+      float v[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+      v[3 * corner] = bad;
+      MeshCoord coord(0.2, 0.3, 0.5, 7);
+      EXPECT_FALSE(coord.project(0, v, t, Point(0.25, 0.25, 0)));
+      EXPECT_EQ(coord.triangle, 7);
+      EXPECT_EQ(coord.weights[0], 0.2);
+      Point c[3] = {Point(0, 0, 0), Point(1, 0, 0), Point(0, 1, 0)};
+      c[corner].x = bad;
+      double w[3] = {9, 9, 9};
+      EXPECT_FALSE(MeshCoordBase::projectBase(c[0], c[1], c[2], Point(0.25, 0.25, 0), w));
+      EXPECT_EQ(w[0], 9);
+      // setFromPoint snaps to the nearest corner with a finite distance: (1, 0, 0) beside the
+      // point, else the origin (squared distances 0.82 against 1.62 for (0, 1, 0)).
+      coord.setFromPoint(0, v, t, Point(0.9, 0.1, 0));
+      int const want = corner == 1 ? 0 : 1;
+      for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(coord.weights[k], k == want ? 1.0 : 0.0) << k;
+    }
+  }
 }
 
 TEST(MeshCoord, OnVertexAndOnEdgeUseDistanceToTheCorners) {
