@@ -147,7 +147,11 @@ bool MeshEdgeSwapper::shouldSwap(TopoMeshEdge e) {
   if (!vetoSignal || !e || e.isDeleted() || !e.twin() || !vetoSignal->isConnected())
     return false;
   bool veto = false;
-  vetoSignal->walk([&](zoRTB::FunctionBase* fn) { (*static_cast<VetoFunction*>(fn))(e, veto); });
+  // The signal is untyped, so a callback of another kind is passed over rather than miscalled.
+  vetoSignal->walk([&](zoRTB::FunctionBase* fn) {
+    if (auto* f = dynamic_cast<VetoFunction*>(fn))
+      (*f)(e, veto);
+  });
   return !veto;
 }
 

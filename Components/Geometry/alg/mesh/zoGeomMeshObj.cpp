@@ -484,11 +484,11 @@ bool meshReadObj(CompactMesh& mesh, zoOS::Filename const& file) {
   std::fclose(f);
   if (!ok)
     return false;
+  // Vertices and polygon corners are counted in an int.
+  if (data.positions.size() / 3 > std::size_t(INT_MAX) || data.faceCorners.size() > std::size_t(INT_MAX))
+    return false;
   int const numPositions = static_cast<int>(data.positions.size() / 3);
   dropFacesBeyond(numPositions, data);
-  // Polygon corners are counted in an int.
-  if (data.faceCorners.size() > std::size_t(INT_MAX))
-    return false;
 
   bool allTriangles = true;
   for (int size : data.faceSizes)

@@ -160,6 +160,18 @@ TEST(MeshEdgeSwapper, EveryActiveCallbackIsAskedInOrderAndAnyVetoWins) {
   EXPECT_FALSE(s.shouldSwap(boundary));
   EXPECT_FALSE(s.shouldSwap(TopoMeshEdge()));
   EXPECT_TRUE(log.empty());
+
+  // The veto signal is untyped: a callback of another kind is passed over, not miscalled.
+  struct Other : zoRTB::FunctionArg<int> {
+    void operator()(int) override { ++calls; }
+    int calls = 0;
+  };
+  Other* other = new Other;
+  s.getVetoSignal().addCallback(other);
+  log.clear();
+  EXPECT_TRUE(s.shouldSwap(q.e));
+  EXPECT_EQ(log, (std::vector<int>{1, 3}));
+  EXPECT_EQ(other->calls, 0);
 }
 
 // Each criterion on hand-made quads: e = A->B in (A, B, C), twin in (B, A, D).
