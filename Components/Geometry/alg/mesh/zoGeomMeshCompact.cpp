@@ -189,9 +189,22 @@ bool isStandardAttribute(zoString::CString const& name) {
          name == PointMesh::ColoursName;
 }
 
-// The whole operation; a null checker stands for exact float equality of positions.
+// The checker of the two- and three-argument forms: positions equal exactly as floats, so a NaN
+// coordinate makes a vertex unequal to everything. The sorted keys already tell exactly this, so
+// the run pass reads the keys instead of calling it once per vertex.
+class DefaultMeshVertexEqualityChecker : public IMeshVertexEqualityChecker {
+public:
+  bool equal(MeshVertex const& a, MeshVertex const& b) override {
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+  }
+};
+
+// The whole operation.
 void compact(CompactMesh& mesh, zoUtil::Progress& progress, Remap& remap,
-             IMeshVertexEqualityChecker* checker) {
+             IMeshVertexEqualityChecker& equality) {
+  // Null: decide by the keys alone.
+  IMeshVertexEqualityChecker* const checker =
+      dynamic_cast<DefaultMeshVertexEqualityChecker*>(&equality) ? nullptr : &equality;
   int const n = mesh.getNumVertices();
   debugChannel().print("meshCompact: %d vertices, %d triangles\n", n, mesh.getNumTriangles());
   zoOS::StopWatch watch;
@@ -265,11 +278,12 @@ void compact(CompactMesh& mesh, zoUtil::Progress& progress, Remap& remap,
 
 void meshCompact(CompactMesh& mesh, zoUtil::Progress& progress, Remap& remap,
                  IMeshVertexEqualityChecker& checker) {
-  compact(mesh, progress, remap, &checker);
+  compact(mesh, progress, remap, checker);
 }
 
 void meshCompact(CompactMesh& mesh, zoUtil::Progress& progress, Remap& remap) {
-  compact(mesh, progress, remap, nullptr);
+  DefaultMeshVertexEqualityChecker checker;
+  compact(mesh, progress, remap, checker);
 }
 
 void meshCompact(CompactMesh& mesh, zoUtil::Progress& progress) {
