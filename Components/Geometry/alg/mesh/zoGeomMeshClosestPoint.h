@@ -49,7 +49,7 @@ public:
 
 private:
   CompactMesh const& m_mesh;
-  Octree const& m_octree;
+  [[maybe_unused]] Octree const& m_octree; // the search context copies what it needs of it
   OctreeTris const& m_tris;
   zo::ImplBase* m_context;
   bool m_owns;

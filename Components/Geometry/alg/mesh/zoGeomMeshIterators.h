@@ -142,7 +142,7 @@ public:
   bool connected() const;
 
 private:
-  CompactMesh const* mesh;
+  [[maybe_unused]] CompactMesh const* mesh; // the mesh walked; its lines are read at construction
   int const* lineList;
   int numLines;
   int line = 0;
