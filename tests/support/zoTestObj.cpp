@@ -52,4 +52,12 @@ bool readObj(std::string const& path, zoGeom::CompactMesh& mesh) {
   return true;
 }
 
+std::vector<float> readObjVertices(std::string const& path) {
+  zoGeom::CompactMesh mesh;
+  if (!readObj(path, mesh))
+    return {};
+  float const* v = mesh.getVerticesRaw();
+  return std::vector<float>(v, v + 3 * static_cast<std::size_t>(mesh.getNumVertices()));
+}
+
 } // namespace zoTest

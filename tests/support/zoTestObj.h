@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace zoGeom {
 class CompactMesh;
@@ -13,5 +14,8 @@ namespace zoTest {
 // vertex read. A face with an index that names no vertex is dropped.
 // Returns false, leaving mesh untouched, when the file cannot be read.
 bool readObj(std::string const& path, zoGeom::CompactMesh& mesh);
+
+// The x, y, z of every vertex of an OBJ file, read as readObj reads it; empty when it cannot be.
+std::vector<float> readObjVertices(std::string const& path);
 
 } // namespace zoTest

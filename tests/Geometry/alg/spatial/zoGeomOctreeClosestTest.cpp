@@ -10,7 +10,6 @@
 
 #include "Base/zoLinear/zoLinear.h"
 #include "Geometry/defs/zoGeomBoundingBox.h"
-#include "Geometry/defs/zoGeomCompactMesh.h"
 #include "Geometry/defs/zoGeomOctree.h"
 #include "support/zoTestMeshes.h"
 #include "support/zoTestObj.h"
@@ -148,10 +147,7 @@ TEST(OctreeClosestIt, WalksMatchBruteForceOnRandomPoints) {
 TEST(OctreeClosestIt, WalksMatchBruteForceOnRealMeshes) {
   ZO_REQUIRE_MESHES();
   for (char const* name : {"bunny.obj", "elephant.obj", "knot1.obj"}) {
-    zoGeom::CompactMesh mesh;
-    ASSERT_TRUE(zoTest::readObj(zoTest::meshPath(name), mesh)) << name;
-    float const* v = mesh.getVerticesRaw();
-    std::vector<float> xyz(v, v + 3 * (size_t)mesh.getNumVertices());
+    std::vector<float> const xyz = zoTest::readObjVertices(zoTest::meshPath(name));
     ASSERT_FALSE(xyz.empty()) << name;
     checkWalks(xyz, 8, 9, name);
   }

@@ -14,7 +14,6 @@
 #include "Geometry/alg/spatial/zoGeomBoxTests.h"
 #include "Geometry/alg/spatial/zoGeomRayTriangle.h"
 #include "Geometry/defs/zoGeomBoundingBox.h"
-#include "Geometry/defs/zoGeomCompactMesh.h"
 #include "Geometry/defs/zoGeomFrustum.h"
 #include "Geometry/defs/zoGeomOctree.h"
 #include "Geometry/defs/zoGeomSphere.h"
@@ -306,10 +305,7 @@ TEST(OctreeIntersectIt, WalksMatchBruteForceOnRandomPoints) {
 TEST(OctreeIntersectIt, WalksMatchBruteForceOnRealMeshes) {
   ZO_REQUIRE_MESHES();
   for (char const* name : {"bunny.obj", "elephant.obj", "knot1.obj"}) {
-    zoGeom::CompactMesh mesh;
-    ASSERT_TRUE(zoTest::readObj(zoTest::meshPath(name), mesh)) << name;
-    float const* v = mesh.getVerticesRaw();
-    std::vector<float> xyz(v, v + 3 * (size_t)mesh.getNumVertices());
+    std::vector<float> const xyz = zoTest::readObjVertices(zoTest::meshPath(name));
     ASSERT_FALSE(xyz.empty()) << name;
     checkWalks(xyz, 8, 5, name);
   }
