@@ -23,6 +23,7 @@
 #include "Geometry/alg/mesh/zoGeomMeshDeleteSelected.h"
 #include "Geometry/alg/mesh/zoGeomMeshRemapVertices.h"
 #include "Geometry/alg/mesh/zoGeomMeshTwin.h"
+#include "Geometry/alg/mesh/zoGeomTopoMeshFanPrivate.h"
 #include "Geometry/defs/zoGeomAdjacency.h"
 #include "Geometry/defs/zoGeomBitVector.h"
 #include "Geometry/defs/zoGeomCompactMesh.h"
@@ -603,22 +604,12 @@ void MeshModifyRep::ModifyImpl::merge(Array<int>* remapOut,
   float* triNormals = mesh.getTriangleNormals();
   int t = t0;
   for (TopoMeshFace f = topoMesh.firstFace(); f; f = f.nextInList()) {
-    int const n = f.numVertices();
-    if (n < 3)
-      continue;
-    TopoMeshEdge e = f.firstEdge();
-    int const c0 = indexOfId[e.origin().id()];
-    e = e.next();
-    int prev = indexOfId[e.origin().id()];
-    for (int k = 2; k < n; ++k) {
-      e = e.next();
-      int const cur = indexOfId[e.origin().id()];
-      tris[t].set(c0, prev, cur);
-      if (triNormals)
-        triangleNormal(verts[c0], verts[prev], verts[cur], triNormals + 3 * t);
-      prev = cur;
-      ++t;
+    int const written = detail::writeFan(f, indexOfId, tris + t);
+    for (int k = 0; triNormals && k < written; ++k) {
+      MeshTriangle const& tri = tris[t + k];
+      triangleNormal(verts[tri[0]], verts[tri[1]], verts[tri[2]], triNormals + 3 * (t + k));
     }
+    t += written;
   }
 
   // Delete the old region: its triangles, and its vertices that no other triangle uses.

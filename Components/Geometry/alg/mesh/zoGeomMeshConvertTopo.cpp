@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "Geometry/alg/mesh/zoGeomTopoMeshFanPrivate.h"
 #include "Geometry/defs/zoGeomCompactMesh.h"
 
 namespace zoGeom {
@@ -27,24 +28,6 @@ bool usable(TopoMeshEdge e, TopoMesh const& mesh) { return e && e.mesh() == &mes
 
 // Triangles a face adds: n - 2, none below three corners.
 int fanCount(TopoMeshFace f) { return f.numVertices() >= 3 ? f.numVertices() - 2 : 0; }
-
-// Writes the fan of f at tris, corner indices from indexOfId; returns the triangles written.
-int writeFan(TopoMeshFace f, zo::vector<int> const& indexOfId, MeshTriangle* tris) {
-  int const n = f.numVertices();
-  if (n < 3)
-    return 0;
-  TopoMeshEdge e = f.firstEdge();
-  int const c0 = indexOfId[e.origin().id()];
-  e = e.next();
-  int prev = indexOfId[e.origin().id()];
-  for (int k = 2; k < n; ++k) {
-    e = e.next();
-    int const cur = indexOfId[e.origin().id()];
-    tris[k - 2].set(c0, prev, cur);
-    prev = cur;
-  }
-  return n - 2;
-}
 
 // Numbers the vertices of the set in its iteration order; returns the id -> index array.
 zo::vector<int> numberSet(VertexSet const& vertices, CompactMesh& result) {
@@ -83,7 +66,7 @@ CompactMesh* meshConvertRep(TopoMesh& mesh) {
   MeshTriangle* tris = result->getTriangles();
   int t = 0;
   for (TopoMeshFace f = mesh.firstFace(); f; f = f.nextInList())
-    t += writeFan(f, indexOfId, tris + t);
+    t += detail::writeFan(f, indexOfId, tris + t);
   return result;
 }
 
@@ -119,7 +102,7 @@ CompactMesh* meshConvertRep(TopoMesh& mesh,
   int t = 0;
   for (TopoMeshFace f : faces)
     if (usable(f, mesh))
-      t += writeFan(f, indexOfId, tris + t);
+      t += detail::writeFan(f, indexOfId, tris + t);
   return result;
 }
 
