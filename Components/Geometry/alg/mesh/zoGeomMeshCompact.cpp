@@ -19,6 +19,7 @@
 #include "Base/zoUtil/zoUtilProgress.h"
 #include "Base/zoUtil/zoUtilSort.h"
 #include "Base/zoUtil/zoUtilThreadPool.h"
+#include "Geometry/alg/mesh/zoGeomMeshCarriedPrivate.h"
 #include "Geometry/alg/mesh/zoGeomMeshRemapVertices.h"
 #include "Geometry/defs/zoGeomCompactMesh.h"
 #include "Geometry/defs/zoGeomDebug.h"
@@ -240,10 +241,7 @@ void compact(CompactMesh& mesh, zoUtil::Progress& progress, Remap& remap,
   if (useNormals)
     debugChannel().print("  remapped normals: %f s\n", watch.clear());
 
-  bool const hasStripsOrFans = mesh.hasTriStrips() || mesh.hasTriFans();
-  bool const hasLines = mesh.hasLines();
-  bool const hasLineStrips = mesh.hasLineStrips();
-  bool const hasPolys = mesh.hasPolys();
+  detail::CarriedData const carried(mesh);
   Remap triangleRemap;
   int const dropped = meshRemapVertexIndices(mesh, remap, nullptr, &triangleRemap);
 
@@ -259,14 +257,7 @@ void compact(CompactMesh& mesh, zoUtil::Progress& progress, Remap& remap,
     mod.coloursValid();
   for (zoString::CString const& name : named)
     mod.vertexAttribsModified(name);
-  if (hasStripsOrFans)
-    mod.stripsAndFansModified();
-  if (hasLines)
-    mod.linesModified();
-  if (hasLineStrips)
-    mod.lineStripsModified();
-  if (hasPolys)
-    mod.polysModified();
+  carried.markIndexListsModified(mod);
   if (dropped > 0)
     mod.trianglesModified();
   mod.triangleNormalsValid();

@@ -21,6 +21,7 @@
 
 #include "Base/zoOS/zoOSStopWatch.h"
 #include "Geometry/alg/mesh/zoGeomMeshDeleteSelected.h"
+#include "Geometry/alg/mesh/zoGeomMeshCarriedPrivate.h"
 #include "Geometry/alg/mesh/zoGeomMeshRemapVertices.h"
 #include "Geometry/alg/mesh/zoGeomMeshTwin.h"
 #include "Geometry/alg/mesh/zoGeomTopoMeshFanPrivate.h"
@@ -224,39 +225,6 @@ void MeshModifyRep::ModifyImpl::removeVertex(TopoMeshVertex v) {
 // merge helpers
 
 namespace {
-
-// What a deletion carries along, read before it runs, for the notice's markers.
-struct Carried {
-  explicit Carried(CompactMesh const& mesh)
-      : normals(mesh.getNormalsRaw() != nullptr), uvs(mesh.getUVs() != nullptr),
-        sts(mesh.getSTs() != nullptr), colours(mesh.getColours() != nullptr),
-        triangleNormals(mesh.getTriangleNormals() != nullptr),
-        stripsOrFans(mesh.hasTriStrips() || mesh.hasTriFans()), lines(mesh.hasLines()),
-        lineStrips(mesh.hasLineStrips()), polys(mesh.hasPolys()) {}
-
-  void mark(MeshModification& mod) const {
-    if (uvs)
-      mod.uvsValid();
-    if (normals)
-      mod.normalsValid();
-    if (sts)
-      mod.stsValid();
-    if (colours)
-      mod.coloursValid();
-    if (triangleNormals)
-      mod.triangleNormalsValid();
-    if (stripsOrFans)
-      mod.stripsAndFansModified();
-    if (lines)
-      mod.linesModified();
-    if (lineStrips)
-      mod.lineStripsModified();
-    if (polys)
-      mod.polysModified();
-  }
-
-  bool normals, uvs, sts, colours, triangleNormals, stripsOrFans, lines, lineStrips, polys;
-};
 
 // Points every index of the non-triangle lists (lines, line strips, strips, fans, polygons) at
 // redirect[index] where that is not -1.
@@ -469,7 +437,7 @@ zo::Reference<Remap> deleteRegionDirectly(CompactMesh& mesh, BitVector const& re
     }
     return remap;
   }
-  Carried const carried(mesh);
+  detail::CarriedData const carried(mesh);
   remap->setDeleteMap(deleted);
   BitVector drop(regionTris);
   drop.resize(numTris);
@@ -477,7 +445,8 @@ zo::Reference<Remap> deleteRegionDirectly(CompactMesh& mesh, BitVector const& re
   meshRemapVertexIndices(mesh, *remap, &drop, &triangleRemap);
   MeshRemap const meshRemap(*remap, &triangleRemap);
   MeshModification mod(&mesh, MeshModification::Topology, &meshRemap);
-  carried.mark(mod);
+  carried.markDataValid(mod);
+  carried.markIndexListsModified(mod);
   mesh.modified(mod);
   return remap;
 }

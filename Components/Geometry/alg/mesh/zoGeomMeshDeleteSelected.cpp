@@ -4,6 +4,7 @@
 #include "Geometry/alg/mesh/zoGeomMeshDeleteSelected.h"
 
 #include "Base/zoOS/zoOSStopWatch.h"
+#include "Geometry/alg/mesh/zoGeomMeshCarriedPrivate.h"
 #include "Geometry/alg/mesh/zoGeomMeshRemapVertices.h"
 #include "Geometry/alg/mesh/zoGeomMeshSelect.h"
 #include "Geometry/defs/zoGeomBitVector.h"
@@ -70,15 +71,7 @@ void MeshDeleteSelected::operator()() {
   zo::Reference<Remap> vertexRemap = new Remap(numVerts, numVerts - deleted.count());
   vertexRemap->setDeleteMap(deleted);
 
-  bool const hasNormals = mesh.getNormalsRaw() != nullptr;
-  bool const hasUVs = mesh.getUVs() != nullptr;
-  bool const hasSTs = mesh.getSTs() != nullptr;
-  bool const hasColours = mesh.getColours() != nullptr;
-  bool const hasTriNormals = mesh.getTriangleNormals() != nullptr;
-  bool const hasStripsOrFans = mesh.hasTriStrips() || mesh.hasTriFans();
-  bool const hasLines = mesh.hasLines();
-  bool const hasLineStrips = mesh.hasLineStrips();
-  bool const hasPolys = mesh.hasPolys();
+  detail::CarriedData const carried(mesh);
 
   meshRemapVertexData(mesh, *vertexRemap);
   debugChannel().print("  delete vertices: %f s\n", watch.clear());
@@ -93,24 +86,8 @@ void MeshDeleteSelected::operator()() {
 
   MeshRemap const meshRemap(*vertexRemap, &triangleRemap);
   MeshModification mod(&mesh, MeshModification::Topology, &meshRemap);
-  if (hasUVs)
-    mod.uvsValid();
-  if (hasNormals)
-    mod.normalsValid();
-  if (hasSTs)
-    mod.stsValid();
-  if (hasColours)
-    mod.coloursValid();
-  if (hasTriNormals)
-    mod.triangleNormalsValid();
-  if (hasStripsOrFans)
-    mod.stripsAndFansModified();
-  if (hasLines)
-    mod.linesModified();
-  if (hasLineStrips)
-    mod.lineStripsModified();
-  if (hasPolys)
-    mod.polysModified();
+  carried.markDataValid(mod);
+  carried.markIndexListsModified(mod);
   mesh.modified(mod);
 }
 
