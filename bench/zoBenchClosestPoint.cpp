@@ -137,7 +137,8 @@ void BM_ClosestPointFarAll(benchmark::State& state) { runPooled(state, true, fal
 // The one-shot searches allocate their marks per call (O(V + T)), so they get fewer queries.
 constexpr int kOneShotQueries = 1 << 10;
 
-void BM_VertexSearchNear1(benchmark::State& state) {
+// Runs query(s, p) on the first kOneShotQueries near points and reports their mean result.
+template <class Query> void runOneShot(benchmark::State& state, Query query) {
   Scene& s = scene();
   if (!s.ok) {
     state.SkipWithError("bunny.obj not found");
@@ -147,29 +148,23 @@ void BM_VertexSearchNear1(benchmark::State& state) {
   for (auto _ : state) {
     sum = 0.0;
     for (int i = 0; i < kOneShotQueries; ++i)
-      sum += zoGeom::meshClosestPoint(s.mesh, *s.octree, *s.adjTris, s.nearPoints[(size_t)i],
-                                      nullptr);
+      sum += query(s, s.nearPoints[(size_t)i]);
     benchmark::DoNotOptimize(sum);
   }
   state.SetItemsProcessed(state.iterations() * kOneShotQueries);
   state.counters["meanDist"] = sum / kOneShotQueries;
 }
 
+void BM_VertexSearchNear1(benchmark::State& state) {
+  runOneShot(state, [](Scene& s, Point const& p) {
+    return zoGeom::meshClosestPoint(s.mesh, *s.octree, *s.adjTris, p, nullptr);
+  });
+}
+
 void BM_ClosestVertexNear1(benchmark::State& state) {
-  Scene& s = scene();
-  if (!s.ok) {
-    state.SkipWithError("bunny.obj not found");
-    return;
-  }
-  double sum = 0.0;
-  for (auto _ : state) {
-    sum = 0.0;
-    for (int i = 0; i < kOneShotQueries; ++i)
-      sum += std::sqrt(zoGeom::meshClosestVertex2(s.mesh, *s.octree, s.nearPoints[(size_t)i]));
-    benchmark::DoNotOptimize(sum);
-  }
-  state.SetItemsProcessed(state.iterations() * kOneShotQueries);
-  state.counters["meanDist"] = sum / kOneShotQueries;
+  runOneShot(state, [](Scene& s, Point const& p) {
+    return std::sqrt(zoGeom::meshClosestVertex2(s.mesh, *s.octree, p));
+  });
 }
 
 }  // namespace

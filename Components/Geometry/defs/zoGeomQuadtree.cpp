@@ -22,9 +22,9 @@ Quadtree::Quadtree(int count, float const* xy, BoundingBox const& box, int leafS
   for (size_t i = 0; i < n; ++i)
     m_points[i] = (int)i;
   m_nodes[0].end = count;
+  auto const split = [](float lo, float hi) { return splitValue(lo, hi); };
   detail::buildPointTree<2, Node, &Node::leaf>(count, xy, box, leafSize, MaxDepth,
-      [](float lo, float hi) { return splitValue(lo, hi); },
-                                               m_nodes, m_points, m_depth, m_numLeaves);
+                                                split, m_nodes, m_points, m_depth, m_numLeaves);
 }
 
 void Quadtree::swap(Quadtree& other) {

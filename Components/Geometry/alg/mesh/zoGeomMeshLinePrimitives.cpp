@@ -7,19 +7,16 @@
 #include <cmath>
 
 #include "Geometry/defs/zoGeomBoundingBox.h"
+#include "Geometry/alg/mesh/zoGeomMeshPrimitivesPrivate.h"
 #include "Geometry/defs/zoGeomCompactMesh.h"
 
 namespace zoGeom {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
-inline bool validAxis(int axis) { return axis >= 0 && axis <= 2; }
-
-// The most vertices an arc or circle produces (a few hundred MB of mesh): far beyond any figure
-// drawn, and step indices up to it are exact in float.
-constexpr int kMaxVertices = 1 << 24;
+using detail::kPi;
+using detail::validAxis;
+using detail::kMaxElements;
 
 // One float per vertex under name, value k for vertex k.
 void setScalarAttribute(CompactMesh& mesh, char const* name, float const* values) {
@@ -95,13 +92,13 @@ void constructArc(zoLinear::Point const& centre, float radius, float start, floa
     return;
   float const sweep = end - start;
   double const count = static_cast<double>(sweep) / kPi * segmentsPerHalfTurn;
-  if (count >= static_cast<double>(kMaxVertices))
+  if (count >= static_cast<double>(kMaxElements))
     return;
   // Negative and NaN counts (end below start, or non-finite angles) give no lines.
   int const n = count >= 1.0 ? static_cast<int>(count) : 0;
   int const a1 = (axis + 1) % 3, a2 = (axis + 2) % 3;
-  float const c[3] = {static_cast<float>(centre.x), static_cast<float>(centre.y),
-                      static_cast<float>(centre.z)};
+  detail::CentreFlt const centreFlt(centre);
+  float const* const c = centreFlt.c;
   mesh.resizeLineArray(n);
   mesh.resizeVertexArray(n + 1);
   MeshVertex* v = mesh.getVertices();
@@ -123,11 +120,11 @@ void constructArc(zoLinear::Point const& centre, float radius, float start, floa
 
 void constructCircle(zoLinear::Point const& centre, float radius, int axis, int n,
                      CompactMesh& mesh) {
-  if (!validAxis(axis) || n < 1 || n > kMaxVertices - 1)
+  if (!validAxis(axis) || n < 1 || n > kMaxElements - 1)
     return;
   int const a1 = (axis + 1) % 3, a2 = (axis + 2) % 3;
-  float const c[3] = {static_cast<float>(centre.x), static_cast<float>(centre.y),
-                      static_cast<float>(centre.z)};
+  detail::CentreFlt const centreFlt(centre);
+  float const* const c = centreFlt.c;
   mesh.resizeVertexArray(n + 1);
   MeshUV* uv = mesh.allocUVArray();
   mesh.resizeLineStripArrays(n + 1, 1);

@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "Geometry/alg/mesh/zoGeomMeshPrimitivesPrivate.h"
 #include "Geometry/defs/zoGeomCompactMesh.h"
 #include "Geometry/defs/zoGeomMeshModification.h"
 #include "Geometry/defs/zoGeomPolyline.h"
@@ -15,13 +16,9 @@ namespace zoGeom {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
-inline bool validAxis(int axis) { return axis >= 0 && axis <= 2; }
-
-// The most vertices or triangles a builder sized by its caller produces (a few hundred MB of
-// mesh): far beyond any figure drawn, and step indices up to it are exact in float.
-constexpr int kMaxElements = 1 << 24;
+using detail::kPi;
+using detail::validAxis;
+using detail::kMaxElements;
 
 // Zero-filled normals: allocNormalArray keeps old values when the array exists.
 MeshNormal* zeroedNormals(CompactMesh& mesh) {
@@ -146,8 +143,8 @@ void constructDisk(zoLinear::Point const& centre, float radius, int axis, int n,
   if (!validAxis(axis) || n < 1 || n > kMaxElements - 1)
     return;
   int const a1 = (axis + 1) % 3, a2 = (axis + 2) % 3;
-  float const c[3] = {static_cast<float>(centre.x), static_cast<float>(centre.y),
-                      static_cast<float>(centre.z)};
+  detail::CentreFlt const centreFlt(centre);
+  float const* const c = centreFlt.c;
   mesh.resizeVertexArray(n + 1);
   mesh.resizeTriangleArray(n);
   MeshNormal* normals = zeroedNormals(mesh);

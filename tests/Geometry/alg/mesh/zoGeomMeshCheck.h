@@ -4,6 +4,8 @@
 // (closed, consistently oriented, Euler characteristic, area, enclosed volume) and a counter of
 // change notices.
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <map>
 #include <tuple>
@@ -15,6 +17,15 @@
 #include "Geometry/defs/zoGeomMeshModification.h"
 
 namespace zoGeomTest {
+
+// Vertex i of m lies at (x, y, z) within tol on each axis.
+inline void expectVertex(zoGeom::CompactMesh const& m, int i, float x, float y, float z,
+                         float tol = 0.0f) {
+  zoGeom::MeshVertex const& v = m.getVertices()[i];
+  EXPECT_NEAR(v.x, x, tol) << "vertex " << i;
+  EXPECT_NEAR(v.y, y, tol) << "vertex " << i;
+  EXPECT_NEAR(v.z, z, tol) << "vertex " << i;
+}
 
 // Records the type and markers of each change notice a mesh sends.
 class NoticeLog {

@@ -153,14 +153,16 @@ struct RegionCase {
   int interior;       // region vertices all of whose triangles are in the region
 };
 
+RegionCase const kRegions[] = {{"whole grid", 0, 4, 0, 3, 20},
+                               {"interior patch", 1, 3, 1, 2, 0},
+                               {"patch on the boundary", 0, 2, 0, 2, 4}};
+
 } // namespace
 
 // ---- extract ----
 
 TEST(MeshConvertRep, ExtractBuildsTheRegionWithMapsBothWays) {
-  for (RegionCase const& rc : {RegionCase{"whole grid", 0, 4, 0, 3, 20},
-                               RegionCase{"interior patch", 1, 3, 1, 2, 0},
-                               RegionCase{"patch on the boundary", 0, 2, 0, 2, 4}}) {
+  for (RegionCase const& rc : kRegions) {
     SCOPED_TRACE(rc.name);
     Grid g(4, 3);
     MeshAdjTris adj;
@@ -305,9 +307,7 @@ TEST(MeshModifyRep, TrianglesWithFewerThanThreeCornersStayOutOfTheRegion) {
 // An edit that changes nothing rewrites the region: the mesh is the same up to renumbering,
 // with its per-vertex data and lines; the region's triangles move to the end.
 TEST(MeshModifyRep, UneditedRegionsMergeBackUnchanged) {
-  for (RegionCase const& rc : {RegionCase{"whole grid", 0, 4, 0, 3, 20},
-                               RegionCase{"interior patch", 1, 3, 1, 2, 0},
-                               RegionCase{"patch on the boundary", 0, 2, 0, 2, 4}}) {
+  for (RegionCase const& rc : kRegions) {
     SCOPED_TRACE(rc.name);
     Grid g(4, 3);
     MeshAdjTris adj;

@@ -12,19 +12,13 @@
 #include "zoGeomMeshCheck.h"
 
 using namespace zoGeom;
+using zoGeomTest::expectVertex;
 using zoGeomTest::NoticeLog;
 using zoGeomTest::surfaceReport;
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-
-void expectVertex(CompactMesh const& m, int i, float x, float y, float z, float tol = 0.0f) {
-  MeshVertex const& v = m.getVertices()[i];
-  EXPECT_NEAR(v.x, x, tol) << "vertex " << i;
-  EXPECT_NEAR(v.y, y, tol) << "vertex " << i;
-  EXPECT_NEAR(v.z, z, tol) << "vertex " << i;
-}
 
 void expectTriangle(CompactMesh const& m, int t, int a, int b, int c) {
   MeshTriangle const& tri = m.getTriangles()[t];
