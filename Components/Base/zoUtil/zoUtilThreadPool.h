@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -128,5 +130,62 @@ private:
   struct Impl;
   std::unique_ptr<Impl> m_impl;
 };
+
+// The destructive-interference size of the machines we build for; std::hardware_destructive_
+// interference_size is not available on every compiler we support.
+constexpr std::size_t cacheLineSize = 64;
+
+// One chunk's or thread's partial result on a cache line of its own, so that neighbouring
+// slots written by different threads never share a line.
+template <class T> struct alignas(cacheLineSize) PaddedSlot {
+  T value{};
+};
+
+namespace detail {
+// Runs body(begin, end, chunk) for every non-empty block of a chunked split of [0, n).
+template <class Body> class RangeAlg final : public ThreadedChunkAlg {
+public:
+  RangeAlg(int n, Body& body) : m_n(n), m_body(body) {}
+  void execute(int chunk, int) override {
+    int begin, end;
+    ThreadedAlg::blockRange(m_n, chunk, getChunkCount(), begin, end);
+    if (begin < end)
+      m_body(begin, end, chunk);
+  }
+
+private:
+  int m_n;
+  Body& m_body;
+};
+} // namespace detail
+
+// The chunk count parallelFor uses for n items: 1 on a one-thread pool or when n <= grain, else
+// enough chunks of at least grain items, but at most four per thread, so that a thread the
+// system delays does not hold up the others. grain < 1 is taken as 1.
+inline int parallelChunkCount(ThreadPool& pool, int n, int grain) {
+  grain = std::max(grain, 1);
+  int const threads = pool.getNumThreads();
+  if (threads == 1 || n <= grain)
+    return 1;
+  return std::min(4 * threads, n / grain + (n % grain != 0));
+}
+
+// body(begin, end, chunk) over contiguous blocks of [0, n) that cover it in order; chunk is in
+// [0, parallelChunkCount(pool, n, grain)), so per-chunk partials (PaddedSlot) can be sized
+// before the call and merged in chunk order after it, which gives the same result on any
+// thread count when the merge does not depend on the split. A single chunk runs on the caller
+// without touching the pool. n <= 0 does nothing.
+template <class Body> void parallelFor(ThreadPool& pool, int n, int grain, Body&& body) {
+  if (n <= 0)
+    return;
+  int const chunks = parallelChunkCount(pool, n, grain);
+  if (chunks <= 1) {
+    body(0, n, 0);
+    return;
+  }
+  detail::RangeAlg<Body> alg(n, body);
+  alg.setChunkCount(chunks);
+  pool.run(alg);
+}
 
 } // namespace zoUtil

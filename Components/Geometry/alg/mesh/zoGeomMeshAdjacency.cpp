@@ -50,45 +50,10 @@ zoUtil::ThreadPool& poolFor(int numTriangles, int serialUpTo = kSerialTriangles)
 // Items per chunk below which splitting further costs more than it gains.
 constexpr int kGrain = 4096;
 
-// Chunks for n items: one on a one-thread pool or for small n, else up to four per thread, so a
-// thread that the system delays does not hold up the others.
-int chunksFor(zoUtil::ThreadPool& pool, int n) {
-  int const threads = pool.getNumThreads();
-  if (threads == 1 || n <= kGrain)
-    return 1;
-  return std::min(4 * threads, (n + kGrain - 1) / kGrain);
-}
-
-// Runs body(begin, end, chunk) over `chunks` contiguous blocks of [0, n).
-template <class Body> class BlockAlg : public zoUtil::ThreadedChunkAlg {
-public:
-  BlockAlg(int n, Body& body) : m_n(n), m_body(body) {}
-  void execute(int chunk, int) override {
-    int begin, end;
-    zoUtil::ThreadedAlg::blockRange(m_n, chunk, getChunkCount(), begin, end);
-    if (begin < end)
-      m_body(begin, end, chunk);
-  }
-
-private:
-  int m_n;
-  Body& m_body;
-};
-
-template <class Body> void parallelFor(zoUtil::ThreadPool& pool, int n, int chunks, Body&& body) {
-  if (n <= 0)
-    return;
-  if (chunks <= 1) {
-    body(0, n, 0);
-    return;
-  }
-  BlockAlg<Body> alg(n, body);
-  alg.setChunkCount(chunks);
-  pool.run(alg);
-}
+int chunksFor(zoUtil::ThreadPool& pool, int n) { return zoUtil::parallelChunkCount(pool, n, kGrain); }
 
 template <class Body> void parallelFor(zoUtil::ThreadPool& pool, int n, Body&& body) {
-  parallelFor(pool, n, chunksFor(pool, n), body);
+  zoUtil::parallelFor(pool, n, kGrain, body);
 }
 
 inline void atomicIncrement(int& slot) { __atomic_fetch_add(&slot, 1, __ATOMIC_RELAXED); }
@@ -377,7 +342,7 @@ void meshAdjVertices(CompactMesh const& mesh, MeshAdjTris const& adjacency, Mesh
   int const chunks = chunksFor(pool, V);
   zo::vector<zo::vector<int>> gathered(static_cast<std::size_t>(chunks));
   zo::vector<int> chunkMax(static_cast<std::size_t>(chunks), 0);
-  parallelFor(pool, V, chunks, [&](int b, int e, int chunk) {
+  parallelFor(pool, V, [&](int b, int e, int chunk) {
     NeighbourCollector collector(V, T, c, adjacency);
     zo::vector<int>& rows = gathered[static_cast<std::size_t>(chunk)];
     // Room for a closed manifold's rows, k = 6 on average; larger rows grow the buffer.
@@ -410,7 +375,7 @@ void meshAdjVertices(CompactMesh const& mesh, MeshAdjTris const& adjacency, Mesh
   if (sum <= INT_MAX) {
     std::unique_ptr<int[]> rows(new int[static_cast<std::size_t>(sum) + 1]);
     int* r = rows.get();
-    parallelFor(pool, V, chunks, [&](int b, int, int chunk) {
+    parallelFor(pool, V, [&](int b, int, int chunk) {
       zo::vector<int> const& g = gathered[static_cast<std::size_t>(chunk)];
       std::copy(g.begin(), g.end(), r + off[b]);
     });
