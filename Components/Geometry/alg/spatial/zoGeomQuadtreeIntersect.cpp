@@ -1,6 +1,5 @@
 // Quadtree box walk: a depth-first descent with one stack entry per level of the current path, each
-// entry counting which of its four children it has tried. A leaf is left by trying its (absent)
-// children and popping it. Each visited node costs four descents and up to four 2D box tests.
+// entry counting which of its four children it has tried. A leaf is left by popping it. Each visited node costs four descents and up to four 2D box tests.
 // The box test is monotone under nesting (child boxes lie in their parent's), so the walk reports
 // exactly the leaves whose own box meets the query.
 
@@ -42,7 +41,8 @@ void advance(State& s) {
   while (s.top >= 0) {
     State::Entry& e = s.stack[s.top];
     int const i = e.next++;
-    if (i == 3) {
+    // A leaf has no children to try: popping it at once is the same walk.
+    if (i == 3 || e.it.isLeaf()) {
       --s.top;
       continue;
     }
