@@ -366,6 +366,9 @@ TEST(MeshModifyRep, UneditedRegionsMergeBackUnchanged) {
     }
     EXPECT_EQ(g.mesh.getSelectedTriangles().count(), 0);
     EXPECT_EQ(g.mesh.getSelectedVertices().count(), 0);
+    // Sized to the counts, so that a later set() selects.
+    EXPECT_EQ(g.mesh.getSelectedTriangles().size(), g.mesh.getNumTriangles());
+    EXPECT_EQ(g.mesh.getSelectedVertices().size(), g.mesh.getNumVertices());
     ASSERT_EQ(notices.notices.size(), 1u);
     EXPECT_EQ(notices.notices[0].type, MeshModification::Topology);
     EXPECT_TRUE(notices.notices[0].hasRemap);
