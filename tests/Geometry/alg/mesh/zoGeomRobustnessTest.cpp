@@ -121,6 +121,24 @@ std::string tempObj() {
       .string();
 }
 
+// The octree of the mesh's vertices in their box, as the cache builds it.
+void vertexOctree(CompactMesh const& m, Octree& out) {
+  BoundingBox box;
+  meshBoundingBox(m, box);
+  Octree built(m.getNumVertices(), m.getVerticesRaw(), box, true, 8);
+  out.swap(built);
+}
+
+// Both vertex adjacencies of a mesh.
+struct Adjacency {
+  explicit Adjacency(CompactMesh const& m) {
+    meshAdjTris(m, tris);
+    meshAdjVertices(m, tris, vertices);
+  }
+  MeshAdjTris tris;
+  MeshAdjVertices vertices;
+};
+
 struct Operation {
   char const* name;
   bool isConst; // the input must come back unchanged
@@ -139,10 +157,9 @@ Operation const kOperations[] = {
     {"meshLongestEdge", true, [](CompactMesh& m) { return Bytes().add(meshLongestEdge(m)).s; }},
     {"adjacency and components", true,
      [](CompactMesh& m) {
-       MeshAdjTris adj;
-       meshAdjTris(m, adj);
-       MeshAdjVertices adjV;
-       meshAdjVertices(m, adj, adjV);
+       Adjacency const adjacency(m);
+       MeshAdjTris const& adj = adjacency.tris;
+       MeshAdjVertices const& adjV = adjacency.vertices;
        MeshTriAdjTris triAdj;
        meshTriAdjTris(m, triAdj);
        Bytes b;
@@ -161,12 +178,9 @@ Operation const kOperations[] = {
      }},
     {"meshComputeBoundary", true,
      [](CompactMesh& m) {
-       MeshAdjTris adj;
-       meshAdjTris(m, adj);
-       MeshAdjVertices adjV;
-       meshAdjVertices(m, adj, adjV);
+       Adjacency const adj(m);
        MeshBoundaries loops;
-       meshComputeBoundary(m, adj, adjV, loops);
+       meshComputeBoundary(m, adj.tris, adj.vertices, loops);
        Bytes b;
        for (int i = 0; i < loops.size(); ++i)
          b.add(loops.getLength(i)).add(loops.getStart(i), loops.getLength(i));
@@ -177,16 +191,13 @@ Operation const kOperations[] = {
        // On a copy given normals: the curvature needs them and must not change the mesh.
        CompactMesh withNormals = m;
        meshComputeNormals(withNormals);
-       MeshAdjTris adj;
-       meshAdjTris(withNormals, adj);
-       MeshAdjVertices adjV;
-       meshAdjVertices(withNormals, adj, adjV);
+       Adjacency const adj(withNormals);
        std::string const before = meshBytes(withNormals);
        std::vector<float> values(static_cast<std::size_t>(m.getNumVertices()));
        Bytes b;
        for (MeshCurvature kind : {MeshCurvatureMean, MeshCurvatureGaussian}) {
-         meshCurvature(withNormals, adj, adjV, zoLinear::AffineMatrixFlt::Identity, kind,
-                       values.data());
+         meshCurvature(withNormals, adj.tris, adj.vertices, zoLinear::AffineMatrixFlt::Identity,
+                       kind, values.data());
          b.add(values.data(), static_cast<long>(values.size()));
        }
        EXPECT_EQ(meshBytes(withNormals), before);
@@ -196,9 +207,8 @@ Operation const kOperations[] = {
      }},
     {"closest point", true,
      [](CompactMesh& m) {
-       BoundingBox box;
-       meshBoundingBox(m, box);
-       Octree const octree(m.getNumVertices(), m.getVerticesRaw(), box, true, 8);
+       Octree octree;
+       vertexOctree(m, octree);
        OctreeTris tris;
        computeOctreeTris(m, octree, tris);
        MeshAdjTris adj;
@@ -215,9 +225,8 @@ Operation const kOperations[] = {
      }},
     {"ray walk", true,
      [](CompactMesh& m) {
-       BoundingBox box;
-       meshBoundingBox(m, box);
-       Octree const octree(m.getNumVertices(), m.getVerticesRaw(), box, true, 8);
+       Octree octree;
+       vertexOctree(m, octree);
        Bytes b;
        for (zoLinear::Point const& p : queryPoints(m)) {
          Ray const ray(zoLinear::PointFlt(float(p.x), float(p.y), float(p.z)),
