@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -29,6 +30,11 @@ namespace zoGeom {
 namespace {
 
 bool inRange(int i, int n) { return static_cast<unsigned>(i) < static_cast<unsigned>(n); }
+
+// An item with a non-finite corner meets no leaf's finite part, as a query on it finds nothing.
+bool isFinite(MeshVertex const& v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 // The pairs one chunk found: voxel, item, voxel, item ...; and how many items it placed by
 // coherence.
@@ -94,7 +100,7 @@ public:
       int const* c = m_items + Items::kCorners * static_cast<std::size_t>(i);
       bool valid = true;
       for (int k = 0; k < Items::kCorners; ++k)
-        valid = valid && inRange(c[k], m_numVertices);
+        valid = valid && inRange(c[k], m_numVertices) && isFinite(m_vertices[c[k]]);
       if (!valid)
         continue;
       Items::bound(m_vertices, c, box);
