@@ -152,3 +152,23 @@ TEST(MeshDeviation, RandomSourcesAgainstBruteForce) {
   }
   zoUtil::ThreadPool::setSharedThreadCount(0);
 }
+
+// A vertex with no closest point (a NaN position) after one with a closest point gets the
+// unsigned empty-search distance, not a distance through the previous vertex's triangle.
+TEST(MeshDeviation, VertexWithoutClosestPoint) {
+  CompactMesh grid;
+  zoGeomTest::buildGrid(4, grid);
+  CompactMesh source;
+  float const nan = std::nanf("");
+  std::vector<float> const xyz{1, 1, -1, nan, 1, 1, 2, 2, 1};
+  source.copyVertices(3, xyz.data());
+  source.allocNormalArray();
+  for (int i = 0; i < 3; ++i)
+    source.getNormals()[i].set(0.0f, 0.0f, 1.0f);
+  zoUtil::ThreadPool::setSharedThreadCount(1);
+  auto const d = deviations(grid, AffineMatrix::identity, source, AffineMatrix::identity);
+  zoUtil::ThreadPool::setSharedThreadCount(0);
+  EXPECT_NEAR(d[0], -1.0f, 1e-6f);
+  EXPECT_TRUE(std::isinf(d[1]) && d[1] > 0) << d[1];
+  EXPECT_NEAR(d[2], 1.0f, 1e-6f);
+}
