@@ -64,22 +64,37 @@ TEST(MeshOrient, EachRegionFollowsItsLowestTriangle) {
                                                           {6, 7, 5}}));
 }
 
-// The Moebius strip has no consistent orientation: orient() fails, and visited holds what the
-// search from the conflict triangle reached before it stopped.
+// A Moebius strip of 4 quads: t0 (0 2 3) t1 (0 3 1) t2 (2 4 5) t3 (2 5 3) t4 (4 6 7) t5 (4 7 5)
+// t6 (6 1 0) t7 (6 0 7), the twist joining column 3 (6, 7) to column 0 as (1, 0).
+// First search from t0: queues t3, t1, then t2; t1's edge 1->0 flips t6 to (6 0 1); t6's edge
+// 6->0 flips t7 to (6 7 0); t5 queues t4; t7's edge 6->7 meets the queued t4 the same way:
+// conflict at t4. Second search from t4 (visited cleared): flips t7 back to (6 0 7), then t6 to
+// (6 1 0), t1 to (0 1 3), t0 to (0 3 2), and fails at t3's edge 3->2 against the visited t0,
+// having queued all eight triangles. So conflictTriangle 0, every triangle visited, and the
+// flips of both searches stay, announced once.
 TEST(MeshOrient, MoebiusStripFails) {
   CompactMesh m;
-  zoGeomTest::buildMoebius(8, m);
+  zoGeomTest::buildMoebius(4, m);
+  ASSERT_EQ(zoGeomTest::trianglesOf(m), (zoGeomTest::Rows{{0, 2, 3}, {0, 3, 1}, {2, 4, 5},
+                                                          {2, 5, 3}, {4, 6, 7}, {4, 7, 5},
+                                                          {6, 1, 0}, {6, 0, 7}}));
   MeshAdjTris const adj = adjacencyOf(m);
   zoGeomTest::NoticeLog log(m);
   MeshOrient o(m, adj);
   o.orient();
   EXPECT_FALSE(o.oriented);
   EXPECT_FALSE(o.orientable);
-  ASSERT_GE(o.conflictTriangle, 0);
-  EXPECT_TRUE(o.visited.test(o.conflictTriangle));
-  EXPECT_GT(o.visited.count(), 0);
-  EXPECT_LE(o.visited.count(), m.getNumTriangles());
-  EXPECT_LE(log.types.size(), 1u);
+  EXPECT_EQ(o.conflictTriangle, 0);
+  EXPECT_EQ(o.visited.count(), 8);
+  EXPECT_EQ(zoGeomTest::trianglesOf(m), (zoGeomTest::Rows{{0, 3, 2}, {0, 1, 3}, {2, 4, 5},
+                                                          {2, 5, 3}, {4, 6, 7}, {4, 7, 5},
+                                                          {6, 1, 0}, {6, 0, 7}}));
+  EXPECT_EQ(log.types.size(), 1u);
+
+  // A longer strip fails too, whatever it reaches.
+  CompactMesh longer;
+  zoGeomTest::buildMoebius(12, longer);
+  EXPECT_FALSE(meshMakeOriented(longer, adjacencyOf(longer)));
 
   // Three triangles on one edge, all agreeing with the first: the third meets the second.
   CompactMesh fin;
