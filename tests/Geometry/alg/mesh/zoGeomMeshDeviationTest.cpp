@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "Base/zoUtil/zoUtilProgress.h"
 #include "Base/zoUtil/zoUtilThreadPool.h"
 #include "Geometry/alg/mesh/zoGeomMeshBoundingBox.h"
 #include "Geometry/alg/mesh/zoGeomMeshCache.h"
@@ -171,4 +172,22 @@ TEST(MeshDeviation, VertexWithoutClosestPoint) {
   EXPECT_NEAR(d[0], -1.0f, 1e-6f);
   EXPECT_TRUE(std::isinf(d[1]) && d[1] > 0) << d[1];
   EXPECT_NEAR(d[2], 1.0f, 1e-6f);
+}
+
+// Cancelled before the run: every block stops at its first vertex, so nothing is written.
+TEST(MeshDeviation, CancelledBeforeTheRun) {
+  CompactMesh grid, source;
+  zoGeomTest::buildGrid(10, grid);
+  liftedInterior(grid, 0.5f, source);
+  SimpleMeshCache cache;
+  zo::Reference<Octree> octree = cache.getOctree(grid, -1);
+  zo::Reference<OctreeTris> tris = cache.getOctreeTris(grid);
+  zoUtil::Progress progress;
+  progress.cancel();
+  MeshDeviation dev(grid, AffineMatrix::identity, *octree, *tris, &progress);
+  std::vector<float> out(static_cast<std::size_t>(source.getNumVertices()), -7.0f);
+  AffineMatrix id = AffineMatrix::identity;
+  dev.calculate(&source, id, out.data(), false, false);
+  for (float v : out)
+    EXPECT_EQ(v, -7.0f);
 }
