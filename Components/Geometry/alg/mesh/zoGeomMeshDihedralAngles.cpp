@@ -2,8 +2,9 @@
 // of its corners, so each neighbouring pair is measured once; the angle between the two unit
 // normals is pi minus the dihedral angle. One contiguous block of triangles per pool thread, each
 // filling its own list, concatenated in block order. O(T) for bounded valence.
-// Normals are taken as meshTriNormal takes them, but a degenerate or non-finite triangle has none
-// here (meshTriNormal would give it (0, 0, 1), which reads as a fold against a vertical wall).
+// Normals are taken as meshTriNormal takes them, but unnormalised, and a degenerate or non-finite
+// triangle has none here (meshTriNormal would give it (0, 0, 1), which reads as a fold against a
+// vertical wall).
 #include "Geometry/alg/mesh/zoGeomMeshDihedralAngles.h"
 
 #include <algorithm>
@@ -30,15 +31,23 @@ bool cornersInRange(int const* t, int numVerts) {
   return inRange(t[0], numVerts) && inRange(t[1], numVerts) && inRange(t[2], numVerts);
 }
 
-// Unit normal of (a, b, c) as meshTriNormal computes it; invalid when the triangle has none.
-zoLinear::Normal faceNormal(float const* v, int a, int b, int c) {
+// The normal direction of (a, b, c) as meshTriNormal computes it, left unnormalised: the angle
+// between two such vectors needs no unit length, and in double the cross products of float
+// corners neither overflow nor underflow. Zero (no normal) for a degenerate triangle or a
+// non-finite corner.
+zoLinear::Vector faceNormal(float const* v, int a, int b, int c) {
   float const* p0 = v + 3 * static_cast<std::size_t>(a);
   float const* p1 = v + 3 * static_cast<std::size_t>(b);
   float const* p2 = v + 3 * static_cast<std::size_t>(c);
   zoLinear::Vector const u(double(p2[0]) - p1[0], double(p2[1]) - p1[1], double(p2[2]) - p1[2]);
   zoLinear::Vector const w(double(p0[0]) - p1[0], double(p0[1]) - p1[1], double(p0[2]) - p1[2]);
-  return zoLinear::Normal(zoLinear::cross(u, w));
+  zoLinear::Vector const n = zoLinear::cross(u, w);
+  if (!std::isfinite(n.x) || !std::isfinite(n.y) || !std::isfinite(n.z))
+    return zoLinear::Vector(0.0, 0.0, 0.0);
+  return n;
 }
+
+bool hasNormal(zoLinear::Vector const& n) { return n.x != 0.0 || n.y != 0.0 || n.z != 0.0; }
 
 // Position of vertex in t, or -1.
 int cornerOf(int const* t, int vertex) {
@@ -68,8 +77,8 @@ public:
       int const* t = m_triangles + 3 * static_cast<std::size_t>(i);
       if (!cornersInRange(t, numVerts))
         continue;
-      zoLinear::Normal const ni = faceNormal(m_vertices, t[0], t[1], t[2]);
-      if (!ni.isValid())
+      zoLinear::Vector const ni = faceNormal(m_vertices, t[0], t[1], t[2]);
+      if (!hasNormal(ni))
         continue;
       for (int e = 0; e < 3; ++e) {
         int const a = t[e], b = t[(e + 1) % 3];
@@ -84,8 +93,8 @@ public:
           // Rotated to (a, x, y): consistent with i only when y = b.
           if (at < 0 || tc[(at + 2) % 3] != b || !cornersInRange(tc, numVerts))
             continue;
-          zoLinear::Normal const nc = faceNormal(m_vertices, tc[0], tc[1], tc[2]);
-          if (!nc.isValid())
+          zoLinear::Vector const nc = faceNormal(m_vertices, tc[0], tc[1], tc[2]);
+          if (!hasNormal(nc))
             continue;
           if (zoLinear::angle(ni, nc) >= m_threshold)
             list.emplace_back(a, b);
@@ -143,8 +152,8 @@ double meshMaxDihedralAngle(CompactMesh const& mesh, MeshAdjTris const& adjacenc
     int const* t = tris + 3 * static_cast<std::size_t>(i);
     if (!cornersInRange(t, numVerts))
       continue;
-    zoLinear::Normal const ni = faceNormal(verts, t[0], t[1], t[2]);
-    if (!ni.isValid())
+    zoLinear::Vector const ni = faceNormal(verts, t[0], t[1], t[2]);
+    if (!hasNormal(ni))
       continue;
     for (int e = 0; e < 3; ++e) {
       int const a = t[e], p = t[(e + 1) % 3], q = t[(e + 2) % 3];
@@ -161,8 +170,8 @@ double meshMaxDihedralAngle(CompactMesh const& mesh, MeshAdjTris const& adjacenc
         int const x = tc[(at + 1) % 3], y = tc[(at + 2) % 3];
         if (x != p && x != q && y != p && y != q)
           continue;
-        zoLinear::Normal const nc = faceNormal(verts, tc[0], tc[1], tc[2]);
-        if (!nc.isValid())
+        zoLinear::Vector const nc = faceNormal(verts, tc[0], tc[1], tc[2]);
+        if (!hasNormal(nc))
           continue;
         double const a2 = zoLinear::angle(ni, nc);
         if (a2 > best)
