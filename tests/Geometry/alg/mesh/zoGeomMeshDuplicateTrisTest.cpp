@@ -112,11 +112,7 @@ TEST(MeshDuplicateTris, RemovalKeepsTheCallersSelection) {
   ASSERT_EQ(rec.notices.size(), 1u);
   ASSERT_TRUE(rec.notices[0].hasRemap);
   EXPECT_EQ(rec.notices[0].vertexMap, (std::vector<int>{0, 1, 2, 3, -1}));
-  Remap remap;
-  remap.resize(5, 4);
-  for (int v = 0; v < 5; ++v)
-    remap.set(v, rec.notices[0].vertexMap[v]);
-  zoGeomTest::expectVertexDataFollows(before, m, remap);
+  zoGeomTest::expectDataFollowsMap(before, m, rec.notices[0].vertexMap);
   EXPECT_EQ(m.getSelectedTriangles().count(), 1);
   EXPECT_TRUE(m.getSelectedTriangles().test(1));
   EXPECT_EQ(m.getSelectedVertices().count(), 1);

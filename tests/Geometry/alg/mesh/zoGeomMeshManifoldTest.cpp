@@ -87,11 +87,7 @@ TEST(MeshManifold, FinKeepsTheBestConnectedPair) {
   ASSERT_EQ(rec.notices.size(), 1u);
   ASSERT_TRUE(rec.notices[0].hasRemap);
   EXPECT_EQ(rec.notices[0].vertexMap, (std::vector<int>{0, 1, 2, -1, 3, 4, 5}));
-  Remap remap;
-  remap.resize(7, 6);
-  for (int v = 0; v < 7; ++v)
-    remap.set(v, rec.notices[0].vertexMap[v]);
-  zoGeomTest::expectVertexDataFollows(before, m, remap);
+  zoGeomTest::expectDataFollowsMap(before, m, rec.notices[0].vertexMap);
   EXPECT_EQ(m.getSelectedTriangles().count(), 1);
   EXPECT_TRUE(m.getSelectedTriangles().test(2));
   EXPECT_EQ(m.getSelectedVertices().count(), 1);

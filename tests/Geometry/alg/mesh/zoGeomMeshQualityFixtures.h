@@ -10,6 +10,8 @@
 #include "Geometry/alg/mesh/zoGeomMeshAdjacency.h"
 #include "Geometry/defs/zoGeomAdjacency.h"
 #include "Geometry/defs/zoGeomCompactMesh.h"
+#include "Geometry/defs/zoGeomRemap.h"
+#include "zoGeomMeshRemapCheck.h"
 
 namespace zoGeomTest {
 
@@ -61,6 +63,17 @@ inline void buildMoebius(int n, zoGeom::CompactMesh& mesh) {
     corners.insert(corners.end(), {a0, b0, b1, a0, b1, a1});
   }
   setMesh(xyz, corners, mesh);
+}
+
+// expectVertexDataFollows for the vertex map a deletion's notice carried (old to new, -1 for
+// deleted), the new count being the vertices of after.
+inline void expectDataFollowsMap(zoGeom::PointMesh const& before, zoGeom::PointMesh const& after,
+                                 std::vector<int> const& vertexMap) {
+  zoGeom::Remap remap;
+  remap.resize(static_cast<int>(vertexMap.size()), after.getNumVertices());
+  for (int v = 0; v < static_cast<int>(vertexMap.size()); ++v)
+    remap.set(v, vertexMap[static_cast<std::size_t>(v)]);
+  expectVertexDataFollows(before, after, remap);
 }
 
 } // namespace zoGeomTest
