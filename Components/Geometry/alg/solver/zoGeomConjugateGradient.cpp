@@ -3,7 +3,8 @@
 // A is packed into flat rows once per initialize; the loops of a step are fused where the order
 // of every sum stays that of the separate operations (the product q = A p runs over the rows from
 // the last down so that p.q accumulates in the same pass; the x and r updates, r.r and, for the
-// diagonal preconditioner, z and r.z share one descending pass).
+// diagonal preconditioner, r.z share one descending pass, and z = M^-1 r is formed again in the
+// update of p rather than stored).
 // Departures: a non-finite p.Ap, rho or rr ends the solve with NegativeCurvature before x moves,
 // and a non-finite step length with CurvatureTooSmall.
 
@@ -116,7 +117,6 @@ ConjugateGradient::Status ConjugateGradient::iterate(double tol, double eps) {
   double* p = m_p.data();
   double* r = m_r.data();
   double* q = m_q.data();
-  double* z = m_z.data();
 
   double pq = 0.0;
   for (int i = n - 1; i >= 0; --i) {
@@ -147,10 +147,8 @@ ConjugateGradient::Status ConjugateGradient::iterate(double tol, double eps) {
       r[i] = b[i] - rowTimes(s.a, i, x);
     for (int i = n - 1; i >= 0; --i) {
       rr += r[i] * r[i];
-      if (fusedZ) {
-        z[i] = dinv[i] * r[i];
-        rz += r[i] * z[i];
-      }
+      if (fusedZ)
+        rz += r[i] * (dinv[i] * r[i]);
     }
   } else {
     double const minusAlpha = -alpha;
@@ -158,24 +156,27 @@ ConjugateGradient::Status ConjugateGradient::iterate(double tol, double eps) {
       x[i] = x[i] + alpha * p[i];
       r[i] = r[i] + minusAlpha * q[i];
       rr += r[i] * r[i];
-      if (fusedZ) {
-        z[i] = dinv[i] * r[i];
-        rz += r[i] * z[i];
-      }
+      if (fusedZ)
+        rz += r[i] * (dinv[i] * r[i]);
     }
   }
   m_rr = rr;
   if (std::fabs(m_rho) < eps)
     return RhoTooSmall;
 
+  if (fusedZ) {
+    // z = M^-1 r is formed again here instead of being stored: one vector less to stream.
+    double const beta = rz / m_rho;
+    for (int i = n - 1; i >= 0; --i)
+      p[i] = dinv[i] * r[i] + beta * p[i];
+    m_rho = rz;
+    return Continue;
+  }
   double rhoNext = rr;
   NVector const* base = &m_r;
   if (m_preconditioner) {
-    if (!fusedZ) {
-      m_preconditioner->applyInverse(m_r, m_z);
-      rz = m_r.dot(m_z);
-    }
-    rhoNext = rz;
+    m_preconditioner->applyInverse(m_r, m_z);
+    rhoNext = m_r.dot(m_z);
     base = &m_z;
   }
   m_p.setToVectorPlusScalarTimesVector(*base, rhoNext / m_rho, m_p);

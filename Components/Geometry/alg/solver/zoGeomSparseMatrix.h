@@ -95,7 +95,8 @@ public:
   void transpose(SparseMatrix& t) const;
 
   // Appends to row i of u a copy of every entry of row i whose column is i or greater, in row
-  // order. u is neither cleared nor resized; it must have at least n rows, else nothing happens.
+  // order. u is neither cleared nor resized; it must have at least n rows and not be this
+  // matrix, else nothing happens.
   void getUpperTriangular(SparseMatrix& u) const;
 
   // True unless some stored (i, j), j != i, differs from A(j, i) by 1e-6 or more (absolute).

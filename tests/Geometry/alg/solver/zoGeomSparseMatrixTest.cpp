@@ -142,24 +142,24 @@ TEST(SparseMatrix, CopyWithRemovalMatchesDenseReference) {
   struct Case {
     std::vector<int> removed;
     std::vector<int> effective;  // distinct, in range, sorted
+    bool outOfRange = false;     // asserts in debug builds
   };
   std::vector<Case> const cases = {
       {{}, {}},
       {{4}, {4}},
       {{8, 0, 3}, {0, 3, 8}},
       {{5, 1, 5}, {1, 5}},          // repeated: counted once
-      {{-2, 6, 9, 40}, {6}},        // out of range: ignored
+      {{-2, 6, 9, 40}, {6}, true},  // out of range: ignored
       {{0, 1, 2, 3, 4, 5, 6, 7, 8}, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
   };
   std::vector<double> const dense = zoTest::denseOf(m);
   for (Case const& c : cases) {
-    bool const hasBad = c.removed.size() == 4;
     Array<int> removed(static_cast<int>(c.removed.size()));
     for (int k = 0; k < removed.size(); ++k)
       removed[k] = c.removed[k];
     SparseMatrix out(1);
     Remap remap;
-    if (hasBad) {
+    if (c.outOfRange) {
       EXPECT_DEBUG_DEATH(out.copy(m, removed, remap), "");
 #ifndef NDEBUG
       continue;
