@@ -227,36 +227,21 @@ bool LineAlgorithm::evaluateMesh(CompactMesh const& mesh, zoLinear::ProjMatrixFl
   return any;
 }
 
-bool LineAlgorithm::evaluateSegments(float const* points, int n, zoLinear::ProjMatrixFlt const& m) {
+bool LineAlgorithm::evaluateRun(float const* points, int n, zoLinear::ProjMatrixFlt const& m,
+                                bool strip) {
   if (n < 2 || !points)
     return false;
-  n -= n % 2;
+  if (!strip)
+    n -= n % 2;
   int const cls = projectVertices(points, n, m, m_vertices, !m_func);
   if (cls == 0)
     return false;
   if (!m_func && cls == 2)
     return true;
   bool any = false;
-  for (int k = 1; k < n; k += 2)
-    if (evaluateSegment(k - 1, k)) {
-      if (!m_func)
-        return true;
-      any = true;
-    }
-  return any;
-}
-
-bool LineAlgorithm::evaluateStrip(float const* points, int n, zoLinear::ProjMatrixFlt const& m) {
-  if (n < 2 || !points)
-    return false;
-  int const cls = projectVertices(points, n, m, m_vertices, !m_func);
-  if (cls == 0)
-    return false;
-  if (!m_func && cls == 2)
-    return true;
-  bool any = false;
-  for (int k = 1; k < n; ++k) {
-    m_stripSegment = k - 1;
+  for (int k = 1; k < n; k += strip ? 1 : 2) {
+    if (strip)
+      m_stripSegment = k - 1;
     if (evaluateSegment(k - 1, k)) {
       if (!m_func)
         return true;
@@ -264,6 +249,14 @@ bool LineAlgorithm::evaluateStrip(float const* points, int n, zoLinear::ProjMatr
     }
   }
   return any;
+}
+
+bool LineAlgorithm::evaluateSegments(float const* points, int n, zoLinear::ProjMatrixFlt const& m) {
+  return evaluateRun(points, n, m, false);
+}
+
+bool LineAlgorithm::evaluateStrip(float const* points, int n, zoLinear::ProjMatrixFlt const& m) {
+  return evaluateRun(points, n, m, true);
 }
 
 // ------------------------------------------------------------------------------------------------

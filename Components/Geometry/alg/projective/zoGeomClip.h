@@ -71,6 +71,9 @@ public:
   int getStripSegment() const { return m_stripSegment; }
 
 private:
+  // Segments (k - 1, k) for odd k, or for every k of a strip.
+  bool evaluateRun(float const* points, int n, zoLinear::ProjMatrixFlt const& m, bool strip);
+
   zo::vector<Vertex> m_vertices;
   LineFunc m_func = nullptr;
   void* m_user = nullptr;

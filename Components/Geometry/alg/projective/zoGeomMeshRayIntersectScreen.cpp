@@ -11,9 +11,11 @@
 #include <cfloat>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 
 #include "Base/zoUtil/zoUtilThreadPool.h"
 #include "Geometry/alg/mesh/zoGeomMeshIterators.h"
+#include "Geometry/alg/zoGeomPoolBySizePrivate.h"
 #include "Geometry/alg/spatial/zoGeomRayTriangle.h"
 #include "Geometry/defs/zoGeomCompactMesh.h"
 #include "Geometry/defs/zoGeomMeshSequence.h"
@@ -21,15 +23,6 @@
 namespace zoGeom {
 
 namespace {
-
-// Loops over at most this many items stay on the caller's thread: a hand-off to the pool
-// costs more than the work.
-constexpr int kMaxSerialItems = 9999;
-
-zoUtil::ThreadPool& poolFor(int n) {
-  return n > kMaxSerialItems ? zoUtil::ThreadPool::get()
-                             : zoUtil::ThreadPool::getSingleThreadedPool();
-}
 
 bool inRange(int i, int n) { return static_cast<unsigned>(i) < static_cast<unsigned>(n); }
 
@@ -61,21 +54,9 @@ public:
   void execute(int chunk, int count) override {
     int begin, end;
     blockRange(m_numVertices, chunk, count, begin, end);
-    double const* m = m_matrix.m;
-    double const xmin = m_xmin, xmax = m_xmax, ymin = m_ymin, ymax = m_ymax;
-    std::size_t const stride = static_cast<std::size_t>(m_stride);
-    unsigned all = 0xFF;
-    for (int i = begin; i < end; ++i) {
-      float const* p = m_vertices + static_cast<std::size_t>(i) * stride;
-      double const x = p[0], y = p[1], z = p[2];
-      double const inv = 1.0 / (((x * m[3] + y * m[7]) + z * m[11]) + m[15]);
-      double const sx = (((x * m[0] + y * m[4]) + z * m[8]) + m[12]) * inv;
-      double const sy = (((x * m[1] + y * m[5]) + z * m[9]) + m[13]) * inv;
-      unsigned const code = (sx < xmin ? 1u : (sx > xmax ? 2u : 0u)) |
-                            (sy < ymin ? 4u : (sy > ymax ? 8u : 0u));
-      m_outcodes[i] = static_cast<std::uint8_t>(code);
-      all &= code;
-    }
+    // Packed xyz is the common case: a fixed stride lets the loop vectorise.
+    unsigned const all = m_stride == 3 ? project(begin, end, std::integral_constant<int, 3>())
+                                       : project(begin, end, m_stride);
     m_ands[static_cast<std::size_t>(chunk)].value = static_cast<int>(all);
   }
 
@@ -89,6 +70,26 @@ public:
   bool allOutside() const { return m_allOutside; }
 
 private:
+  // Outcodes of vertices [begin, end); returns their AND.
+  template <class Stride> unsigned project(int begin, int end, Stride strideValue) const {
+    double const* m = m_matrix.m;
+    double const xmin = m_xmin, xmax = m_xmax, ymin = m_ymin, ymax = m_ymax;
+    std::size_t const stride = static_cast<std::size_t>(static_cast<int>(strideValue));
+    unsigned all = 0xFF;
+    for (int i = begin; i < end; ++i) {
+      float const* p = m_vertices + static_cast<std::size_t>(i) * stride;
+      double const x = p[0], y = p[1], z = p[2];
+      double const inv = 1.0 / (((x * m[3] + y * m[7]) + z * m[11]) + m[15]);
+      double const sx = (((x * m[0] + y * m[4]) + z * m[8]) + m[12]) * inv;
+      double const sy = (((x * m[1] + y * m[5]) + z * m[9]) + m[13]) * inv;
+      unsigned const code = (sx < xmin ? 1u : (sx > xmax ? 2u : 0u)) |
+                            (sy < ymin ? 4u : (sy > ymax ? 8u : 0u));
+      m_outcodes[i] = static_cast<std::uint8_t>(code);
+      all &= code;
+    }
+    return all;
+  }
+
   zoLinear::ProjMatrix m_matrix;
   float const* m_vertices;
   int m_numVertices;
@@ -254,7 +255,7 @@ std::unique_ptr<std::uint8_t[]> projectToScreen(float const* vertices, int numVe
   std::unique_ptr<std::uint8_t[]> outcodes(new std::uint8_t[static_cast<std::size_t>(numVertices)]);
   MeshProjectToScreen project(m, vertices, numVertices, stride, xmin, xmax, ymin, ymax,
                               outcodes.get());
-  poolFor(numVertices).run(project);
+  poolBySize(numVertices).run(project);
   if (project.allOutside())
     outcodes.reset();
   return outcodes;
@@ -272,7 +273,7 @@ ClickHit pick(float const* vertices, int numVertices, int stride, zoLinear::Proj
   TriangleFilter const filter{vertices, static_cast<std::size_t>(stride), outcodes.get(),
                               numVertices};
   MeshClickIntersect<Iterator> click(filter, iterator, line);
-  poolFor(iterator->numTri()).run(click);
+  poolBySize(iterator->numTri()).run(click);
   return click.best();
 }
 

@@ -9,6 +9,7 @@
 
 #include "Geometry/alg/projective/zoGeomMeshScanConverter.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Geometry/alg/spatial/zoGeomPointContainment.h"
@@ -28,6 +29,9 @@ int clampIndex(float v, int lo, int hi) {
 
 bool finite(MeshVertex const& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
+// Rows this far (in grid rows) beyond the triangle's extent are passed over untested.
+constexpr float kRowSlack = 0.01f;
+
 // A sample this close to an edge in barycentric terms is tested again from the other corners.
 constexpr float kNearEdge = 1e-4f;
 
@@ -43,7 +47,7 @@ bool covered(zoLinear::Point2Flt const& p, zoLinear::Point2Flt const& a,
     wc = s;
     return true;
   }
-  if (!(std::fmin(std::fmin(s, t), 1.0f - s - t) > -kNearEdge))
+  if (!(s > -kNearEdge && t > -kNearEdge && 1.0f - s - t > -kNearEdge))
     return false;
   if (isPointInTriangleDefinitive(p, b, c, a, s, t)) {  // t: weight of c, s: of a
     wb = 1.0f - s - t;
@@ -129,8 +133,9 @@ int MeshScanConverter::scanTriangle(MeshVertex const& a, MeshVertex const& b, Me
     if (below(*hi, *p))
       hi = p;
   }
-  float const xmin = std::fmin(a.x, std::fmin(b.x, c.x));
-  float const xmax = std::fmax(a.x, std::fmax(b.x, c.x));
+  // Corners are finite here, so plain comparisons serve (fmin would be a library call).
+  float const xmin = std::min(a.x, std::min(b.x, c.x));
+  float const xmax = std::max(a.x, std::max(b.x, c.x));
   if (lo->y > 1.0f || hi->y < 0.0f || xmin > 1.0f || xmax < 0.0f)
     return 0;
 
@@ -140,20 +145,51 @@ int MeshScanConverter::scanTriangle(MeshVertex const& a, MeshVertex const& b, Me
   float const gxmin = xmin * m_xSpan - m_margin, gxmax = xmax * m_xSpan - m_margin;
   float const gymin = lo->y * m_ySpan - m_margin, gymax = hi->y * m_ySpan - m_margin;
   int const firstRow =
-      clampIndex(std::fmin(std::floor(H * lo->y), std::ceil(gymin)), 0, m_lastRow);
-  int const lastRow = clampIndex(std::fmax(std::ceil(H * hi->y), std::floor(gymax)), 0, m_lastRow);
+      clampIndex(std::min(std::floor(H * lo->y), std::ceil(gymin)), 0, m_lastRow);
+  int const lastRow = clampIndex(std::max(std::ceil(H * hi->y), std::floor(gymax)), 0, m_lastRow);
   int const firstColumn =
-      clampIndex(std::fmin(std::floor(W * xmin), std::ceil(gxmin)), 0, m_lastColumn);
+      clampIndex(std::min(std::floor(W * xmin), std::ceil(gxmin)), 0, m_lastColumn);
   int const lastColumn =
-      clampIndex(std::fmax(std::ceil(W * xmax), std::floor(gxmax)), 0, m_lastColumn);
+      clampIndex(std::max(std::ceil(W * xmax), std::floor(gxmax)), 0, m_lastColumn);
 
   if (m_triangleFunc)
     m_triangleFunc(m_triangleUser, lastColumn - firstColumn + 1, lastRow - firstRow + 1);
 
   zoLinear::Point2Flt const ga = toGrid(a), gb = toGrid(b), gc = toGrid(c);
+  // Per edge: its y range and slope, for the x range the triangle covers at each row.
+  zoLinear::Point2Flt const g[3] = {ga, gb, gc};
+  float ylo[3], yhi[3], slope[3];
+  for (int e = 0; e < 3; ++e) {
+    zoLinear::Point2Flt const& p = g[e];
+    zoLinear::Point2Flt const& q = g[(e + 1) % 3];
+    ylo[e] = std::min(p.y, q.y);
+    yhi[e] = std::max(p.y, q.y);
+    slope[e] = p.y == q.y ? 0.0f : (q.x - p.x) / (q.y - p.y);
+  }
   int count = 0;
-  for (int j = firstRow; j <= lastRow; ++j)
-    count += scanGridSpan(ga, gb, gc, firstColumn, lastColumn, j);
+  for (int j = firstRow; j <= lastRow; ++j) {
+    // Only the columns the triangle meets at this row's height can be covered: test those,
+    // widened by one column and one hundredth of a row against rounding.
+    float const y = static_cast<float>(j);
+    if (y < gymin - kRowSlack || y > gymax + kRowSlack)
+      continue;
+    float const yc = std::min(std::max(y, gymin), gymax);
+    float xl = gxmax, xr = gxmin;
+    for (int e = 0; e < 3; ++e) {
+      if (yc < ylo[e] || yc > yhi[e])
+        continue;
+      zoLinear::Point2Flt const& p = g[e];
+      zoLinear::Point2Flt const& q = g[(e + 1) % 3];
+      float x = p.x, x2 = q.x;
+      if (p.y != q.y)
+        x = x2 = p.x + (yc - p.y) * slope[e];
+      xl = std::min(xl, std::min(x, x2));
+      xr = std::max(xr, std::max(x, x2));
+    }
+    int const from = std::max(firstColumn, clampIndex(std::ceil(xl) - 1.0f, 0, m_lastColumn));
+    int const to = std::min(lastColumn, clampIndex(std::floor(xr) + 1.0f, 0, m_lastColumn));
+    count += scanGridSpan(ga, gb, gc, from, to, j);
+  }
   return count;
 }
 

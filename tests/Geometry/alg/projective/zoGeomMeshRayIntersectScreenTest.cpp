@@ -80,8 +80,9 @@ Hit bruteForce(float const* v, int nv, int stride, std::vector<int> const& tris,
 
 void expectHit(MeshCoord const& got, Hit const& want, char const* form) {
   EXPECT_EQ(got.triangle, want.tri) << form;
-  if (want.tri >= 0)
+  if (want.tri >= 0) {
     EXPECT_NEAR(got.weights[0] + got.weights[1] + got.weights[2], 1.0, 1e-9) << form;
+  }
 }
 
 TEST(MeshRayIntersectScreen, EveryFormMatchesBruteForceOnTheBunny) {
