@@ -18,19 +18,32 @@ namespace zoGeom {
 
 namespace {
 
-// v (an integral float) clamped to [lo, hi], converted without overflow.
-int clampIndex(float v, int lo, int hi) {
+// floor(v) and ceil(v) clamped to [lo, hi], without overflow; cheaper than the library's
+// floor and ceil, which the baseline instruction set has no instruction for.
+int floorIndex(float v, int lo, int hi) {
   if (!(v > static_cast<float>(lo)))
     return lo;
   if (!(v < static_cast<float>(hi)))
     return hi;
-  return static_cast<int>(v);
+  int const i = static_cast<int>(v);
+  return static_cast<float>(i) > v ? i - 1 : i;
+}
+
+int ceilIndex(float v, int lo, int hi) {
+  if (!(v > static_cast<float>(lo)))
+    return lo;
+  if (!(v < static_cast<float>(hi)))
+    return hi;
+  int const i = static_cast<int>(v);
+  return static_cast<float>(i) < v ? i + 1 : i;
 }
 
 bool finite(MeshVertex const& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
-// Rows this far (in grid rows) beyond the triangle's extent are passed over untested.
-constexpr float kRowSlack = 0.01f;
+// Rows and columns this far (in grid units) beyond the triangle's extent are passed over
+// untested: well above the rounding of grid coordinates (a few float ulps of the grid size),
+// well below a cell.
+constexpr float kSlack = 0.01f;
 
 // A sample this close to an edge in barycentric terms is tested again from the other corners.
 constexpr float kNearEdge = 1e-4f;
@@ -144,13 +157,11 @@ int MeshScanConverter::scanTriangle(MeshVertex const& a, MeshVertex const& b, Me
   float const W = static_cast<float>(m_lastColumn), H = static_cast<float>(m_lastRow);
   float const gxmin = xmin * m_xSpan - m_margin, gxmax = xmax * m_xSpan - m_margin;
   float const gymin = lo->y * m_ySpan - m_margin, gymax = hi->y * m_ySpan - m_margin;
-  int const firstRow =
-      clampIndex(std::min(std::floor(H * lo->y), std::ceil(gymin)), 0, m_lastRow);
-  int const lastRow = clampIndex(std::max(std::ceil(H * hi->y), std::floor(gymax)), 0, m_lastRow);
-  int const firstColumn =
-      clampIndex(std::min(std::floor(W * xmin), std::ceil(gxmin)), 0, m_lastColumn);
-  int const lastColumn =
-      clampIndex(std::max(std::ceil(W * xmax), std::floor(gxmax)), 0, m_lastColumn);
+  int const L = m_lastRow, C = m_lastColumn;
+  int const firstRow = std::min(floorIndex(H * lo->y, 0, L), ceilIndex(gymin, 0, L));
+  int const lastRow = std::max(ceilIndex(H * hi->y, 0, L), floorIndex(gymax, 0, L));
+  int const firstColumn = std::min(floorIndex(W * xmin, 0, C), ceilIndex(gxmin, 0, C));
+  int const lastColumn = std::max(ceilIndex(W * xmax, 0, C), floorIndex(gxmax, 0, C));
 
   if (m_triangleFunc)
     m_triangleFunc(m_triangleUser, lastColumn - firstColumn + 1, lastRow - firstRow + 1);
@@ -168,10 +179,9 @@ int MeshScanConverter::scanTriangle(MeshVertex const& a, MeshVertex const& b, Me
   }
   int count = 0;
   for (int j = firstRow; j <= lastRow; ++j) {
-    // Only the columns the triangle meets at this row's height can be covered: test those,
-    // widened by one column and one hundredth of a row against rounding.
+    // Only the columns the triangle meets at this row's height can be covered: test those.
     float const y = static_cast<float>(j);
-    if (y < gymin - kRowSlack || y > gymax + kRowSlack)
+    if (y < gymin - kSlack || y > gymax + kSlack)
       continue;
     float const yc = std::min(std::max(y, gymin), gymax);
     float xl = gxmax, xr = gxmin;
@@ -186,8 +196,8 @@ int MeshScanConverter::scanTriangle(MeshVertex const& a, MeshVertex const& b, Me
       xl = std::min(xl, std::min(x, x2));
       xr = std::max(xr, std::max(x, x2));
     }
-    int const from = std::max(firstColumn, clampIndex(std::ceil(xl) - 1.0f, 0, m_lastColumn));
-    int const to = std::min(lastColumn, clampIndex(std::floor(xr) + 1.0f, 0, m_lastColumn));
+    int const from = std::max(firstColumn, ceilIndex(xl - kSlack, 0, C));
+    int const to = std::min(lastColumn, floorIndex(xr + kSlack, 0, C));
     count += scanGridSpan(ga, gb, gc, from, to, j);
   }
   return count;

@@ -11,12 +11,13 @@ namespace zoGeom {
 // third corners. Sample (column i, row j) lies at
 //   x = (i + margin) / (width - 1 + 2 margin),   y = (j + margin) / (height - 1 + 2 margin),
 // so margin 0 puts samples on both borders of the square and a positive margin pulls them in.
-// A sample is covered when both weights are >= 0 and their sum <= 1 (edges included, so a
-// sample on an edge shared by two triangles may be reported by both; a sample within rounding
-// of an edge is solved again from the other corners, so none is lost between neighbouring
-// triangles or on a mesh's border); the weights are solved in
-// grid units, so triangles of any size down to a millionth of a grid cell cover their samples.
-// Holds no mesh and allocates nothing; one object serves one thread at a time.
+// A sample is covered when both weights are >= 0 and their sum <= 1: edges are included, so a
+// sample on an edge shared by two triangles may be reported by both, and a sample within
+// rounding of an edge is solved again from the triangle's other corners, so that samples on a
+// mesh's edges and border are not lost. The weights are solved in grid units (a cell is 1 x 1),
+// so only triangles with less than a millionth of a cell of doubled area count as degenerate,
+// whatever the grid's size. Samples of one triangle come row by row, upwards, each row left to
+// right. Holds no mesh and allocates nothing; one object serves one thread at a time.
 class ZO_GEOMALG_API MeshScanConverter {
 public:
   // (user, column, row, b, c): b and c the weights of the second and third corner as passed
@@ -44,8 +45,8 @@ public:
 
   // Rasterises the triangle (x and y of the vertices; z is ignored) and returns the number of
   // samples reported. A triangle wholly outside the unit square, or with a non-finite corner,
-  // yields 0 and no triangle callback; a degenerate one covers no sample. Cost: the rows of its
-  // sample box times the columns up to the end of each row's run.
+  // yields 0 and no triangle callback; a degenerate one covers no sample (the triangle callback
+  // is still called). Cost: the rows of its sample box plus the samples it meets in each row.
   int scanTriangle(MeshVertex const& a, MeshVertex const& b, MeshVertex const& c);
 
 private:
