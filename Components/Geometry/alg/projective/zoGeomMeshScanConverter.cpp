@@ -18,25 +18,18 @@ namespace zoGeom {
 
 namespace {
 
-// floor(v) and ceil(v) clamped to [lo, hi], without overflow; cheaper than the library's
-// floor and ceil, which the baseline instruction set has no instruction for.
-int floorIndex(float v, int lo, int hi) {
+// ceil(v) when up, else floor(v), clamped to [lo, hi] (lo >= 0), without overflow; cheaper
+// than the library's floor and ceil, which the baseline instruction set has no instruction for.
+int roundedIndex(float v, int lo, int hi, bool up) {
   if (!(v > static_cast<float>(lo)))
     return lo;
   if (!(v < static_cast<float>(hi)))
     return hi;
-  int const i = static_cast<int>(v);
-  return static_cast<float>(i) > v ? i - 1 : i;
+  int const i = static_cast<int>(v);  // v > 0: truncation is floor
+  return up && static_cast<float>(i) < v ? i + 1 : i;
 }
-
-int ceilIndex(float v, int lo, int hi) {
-  if (!(v > static_cast<float>(lo)))
-    return lo;
-  if (!(v < static_cast<float>(hi)))
-    return hi;
-  int const i = static_cast<int>(v);
-  return static_cast<float>(i) < v ? i + 1 : i;
-}
+int floorIndex(float v, int lo, int hi) { return roundedIndex(v, lo, hi, false); }
+int ceilIndex(float v, int lo, int hi) { return roundedIndex(v, lo, hi, true); }
 
 bool finite(MeshVertex const& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
