@@ -12,6 +12,7 @@
 #include "Base/zoLinear/zoLinearTolerance.h"
 #include "Base/zoUtil/zoUtilThreadPool.h"
 #include "Geometry/alg/mesh/zoGeomMeshNormals.h"
+#include "Geometry/alg/zoGeomPoolBySizePrivate.h"
 #include "Geometry/defs/zoGeomCompactMesh.h"
 #include "Geometry/defs/zoGeomMeshAttributes.h"
 #include "Geometry/defs/zoGeomMeshModification.h"
@@ -20,14 +21,6 @@
 namespace zoGeom {
 
 namespace {
-
-// Arrays up to this many points stay on the calling thread.
-constexpr int kMaxSerialPoints = 9999;
-
-zoUtil::ThreadPool& poolFor(int n) {
-  return n > kMaxSerialPoints ? zoUtil::ThreadPool::get()
-                              : zoUtil::ThreadPool::getSingleThreadedPool();
-}
 
 class MeshTransform : public zoUtil::ThreadedAlg {
 public:
@@ -88,14 +81,14 @@ void transformPoints(float* points, int n, zoLinear::AffineMatrixFlt const& matr
   if (!points || n < 1)
     return;
   MeshTransform alg(matrix, points, n);
-  poolFor(n).run(alg);
+  poolBySize(n).run(alg);
 }
 
 void transformPoints2d(float* points, int n, zoUtil::Transform2d const& transform) {
   if (!points || n < 1)
     return;
   MeshTransform2d alg(transform, points, n);
-  poolFor(n).run(alg);
+  poolBySize(n).run(alg);
 }
 
 // Positions and vertex normals into a notice the caller sends.
