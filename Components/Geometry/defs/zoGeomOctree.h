@@ -49,6 +49,9 @@ public:
   int getNumPoints() const { return getPointEnd() - getPointBegin(); }
   // The run itself, getNumPoints() point numbers. Null for no node.
   inline int const* getPoints() const;
+  // The node's number in 0 .. Octree::getNumNodes() - 1, the row of per-node tables; -1 for no
+  // node.
+  int getNode() const { return m_tree ? m_node : -1; }
 
 private:
   friend class Octree;
@@ -85,6 +88,8 @@ public:
   // The number of levels including the root: 1 for a leaf root or the empty octree.
   int getDepth() const { return m_depth; }
   int getNumVoxels() const { return m_numVoxels; }
+  // Inner nodes and leaves; the empty octree has its root only.
+  int getNumNodes() const { return (int)m_nodes.size(); }
   int getLeafSize() const { return m_leafSize; }
   BoundingBox const& getBoundingBox() const { return m_box; }
   // The number of points in the tree (the count given, or 0 for the empty octree).
