@@ -103,6 +103,9 @@ public:
 
   // The split point of a node box on one axis; children take [lo, mid] and [mid, hi].
   static float splitValue(float lo, float hi) { return 0.5f * lo + 0.5f * hi; }
+  // Child c's box (bit 0 upper x half, bit 1 upper y, bit 2 upper z) of a node box, present or
+  // not: the eight tile the node box.
+  static inline BoundingBox childBox(BoundingBox box, int child);
 
 private:
   friend class OctreeIterator;
@@ -136,6 +139,16 @@ inline int OctreeIterator::getPointEnd() const { return m_tree ? m_tree->m_nodes
 inline int const* OctreeIterator::getPoints() const {
   return m_tree ? m_tree->m_points.data() + m_tree->m_nodes[m_node].begin : nullptr;
 }
+inline BoundingBox Octree::childBox(BoundingBox box, int child) {
+  for (int k = 0; k < 3; ++k) {
+    float mid = splitValue(box[k], box[k + 3]);
+    if (child >> k & 1)
+      box[k] = mid;
+    else
+      box[k + 3] = mid;
+  }
+  return box;
+}
 inline bool OctreeIterator::descend(int child) {
   if (!m_tree || (unsigned)child >= 8u)
     return false;
@@ -143,13 +156,7 @@ inline bool OctreeIterator::descend(int child) {
   if (!(n.childMask >> child & 1u))
     return false;
   m_node = n.firstChild + countChildBits(n.childMask & ((1u << child) - 1u));
-  for (int k = 0; k < 3; ++k) {
-    float mid = Octree::splitValue(m_box[k], m_box[k + 3]);
-    if (child >> k & 1)
-      m_box[k] = mid;
-    else
-      m_box[k + 3] = mid;
-  }
+  m_box = Octree::childBox(m_box, child);
   return true;
 }
 

@@ -8,17 +8,18 @@
 // child's box does. Then x lies in an absent child's box: the item meets that box and is in N's gap
 // list (built below). Every node on the path has a box holding x, a point of Q, so a walk whose
 // node test never rejects a box that meets Q enters all of them and stops at the last one. The
-// children's boxes are the halves at Octree::splitValue, as OctreeIterator::descend makes them,
+// children's boxes are Octree::childBox of their parent's, as OctreeIterator::descend makes them,
 // and the absent ones are made the same way, so the eight children tile their parent exactly.
 //
-// Method: an item whose box lies inside its first corner's leaf box meets no gap. Any other item
-// walks down from the root through the present children it meets (box test, then the exact
+// Method: an item whose box lies in the union of its corners' leaf boxes meets no gap. Any other item
+// goes down from the root to the deepest node whose box holds the item's box (above it the item
+// lies in one present child), then walks the inner children it meets (box test, then the exact
 // triangle/box or segment/box test the rows use) and joins the gap list of every node where it
-// meets an absent child's box. Meeting an absent child's box only on a face shared with a
+// meets an absent child's box. Leaf children need no test: the rows hold what lies in them. Meeting an absent child's box only on a face shared with a
 // present sibling adds the item to a list it need not be in; that costs a test, never an answer.
 // Chunks of items run on the shared pool; their (node, item) pairs are joined in chunk order,
-// so every list is ascending on any thread count. O(items) plus O(depth * 8) box tests for each
-// item that leaves its first corner's leaf.
+// so every list is ascending on any thread count. O(items * depth) comparisons, plus box tests
+// for the inner nodes below its lowest holder that an item meets.
 
 #include "Geometry/alg/mesh/zoGeomMeshOctreeGaps.h"
 
@@ -53,16 +54,23 @@ bool inside(BoundingBox const& item, BoundingBox const& box) {
          item[4] <= box[4] && item[5] <= box[5];
 }
 
-// Child c's half of box, as OctreeIterator::descend narrows it.
-BoundingBox childBox(BoundingBox box, int c) {
-  for (int k = 0; k < 3; ++k) {
-    float const mid = Octree::splitValue(box[k], box[k + 3]);
-    if (c >> k & 1)
-      box[k] = mid;
-    else
-      box[k + 3] = mid;
+// Moves node down to the deepest node whose box holds the box b (given one that does); above it
+// every point of the item lies in a present child, so no gap there holds a point of the item.
+// False when b lies in an absent child of node: the item lies wholly in node's gap.
+bool lowestHolder(BoundingBox const& b, OctreeIterator& node) {
+  while (!node.isLeaf()) {
+    int c = 0;
+    BoundingBox const& nb = node.getBox();
+    for (int k = 0; k < 3; ++k) {
+      float const mid = Octree::splitValue(nb[k], nb[k + 3]);
+      if (b[k] >= mid)
+        c |= 1 << k;
+      else if (b[k + 3] > mid)
+        return true;  // b straddles the split: node is the deepest holder
+    }
+    if (!node.descend(c)) return false;
   }
-  return box;
+  return true;
 }
 
 // An item of K corners (3: triangle, 2: segment) with its box.
@@ -91,6 +99,33 @@ template <int K> struct Item {
     if (!meets(box, b)) return false;
     if (K == 3) return intersects(b, c[0], c[1], c[K - 1]);
     return intersects(b, c[0], c[K - 1]);
+  }
+
+  // Whether the item's part in the closed box b lies in the union of the n closed boxes
+  // (conservative: false may be wrong, true never is). The part of b outside boxes[0] is cut into
+  // at most six slabs, axis by axis; each slab the item meets must be covered by the others. A
+  // slab of no thickness lies on boxes[0]'s face or in a later slab, so it is dropped.
+  bool covered(BoundingBox const& b, BoundingBox const* boxes, int n) const {
+    if (n == 0) return false;
+    BoundingBox const& a = boxes[0];
+    if (inside(b, a)) return true;
+    if (!meets(b, a)) return covered(b, boxes + 1, n - 1);
+    BoundingBox rest = b;
+    for (int k = 0; k < 3; ++k) {
+      if (rest[k] < a[k]) {
+        BoundingBox slab = rest;
+        slab[k + 3] = a[k];
+        if (overlaps(slab) && !covered(slab, boxes + 1, n - 1)) return false;
+        rest[k] = a[k];
+      }
+      if (rest[k + 3] > a[k + 3]) {
+        BoundingBox slab = rest;
+        slab[k] = a[k + 3];
+        if (overlaps(slab) && !covered(slab, boxes + 1, n - 1)) return false;
+        rest[k + 3] = a[k + 3];
+      }
+    }
+    return true;
   }
 };
 
@@ -127,21 +162,30 @@ void buildGaps(CompactMesh const& mesh, Octree const& octree, int const* corners
     Item<K> item;
     for (int i = begin; i < end; ++i) {
       if (!item.load(xyz, V, corners + K * static_cast<std::size_t>(i))) continue;
-      int const first = corners[K * static_cast<std::size_t>(i)];
-      if (inside(item.box, leafBox[static_cast<std::size_t>(first)])) continue;
+      // Inside the union of its corners' leaf boxes, the item lies where the rows see it.
+      BoundingBox boxes[K];
+      for (int j = 0; j < K; ++j)
+        boxes[j] = leafBox[static_cast<std::size_t>(corners[K * static_cast<std::size_t>(i) + j])];
+      if (item.covered(item.box, boxes, K)) continue;
       if (!item.overlaps(root.getBox())) continue;
+      OctreeIterator start = root;
+      if (!lowestHolder(item.box, start)) {
+        pairs.push_back(start.getNode());
+        pairs.push_back(i);
+        continue;
+      }
       int top = 0;
-      stack[top++] = root;
+      stack[top++] = start;
       while (top > 0) {
         OctreeIterator const node = stack[--top];
-        if (node.isLeaf()) continue;
         bool gap = false;
         for (int c = 0; c < 8; ++c) {
           OctreeIterator child = node;
           if (child.descend(c)) {
-            if (item.overlaps(child.getBox())) stack[top++] = child;
+            // A leaf child adds nothing: what the item has there is in the leaf's row.
+            if (!child.isLeaf() && item.overlaps(child.getBox())) stack[top++] = child;
           } else if (!gap) {
-            gap = item.overlaps(childBox(node.getBox(), c));
+            gap = item.overlaps(Octree::childBox(node.getBox(), c));
           }
         }
         if (gap) {
