@@ -17,6 +17,7 @@
 #include "Geometry/alg/spatial/zoGeomRayTriangle.h"
 #include "Geometry/alg/spatial/zoGeomTriangleTests.h"
 #include "Geometry/defs/zoGeomCompactMesh.h"
+#include "Geometry/defs/zoGeomFrustum.h"
 #include "Geometry/defs/zoGeomOctree.h"
 #include "Geometry/defs/zoGeomOctreeTris.h"
 #include "Geometry/defs/zoGeomSphere.h"
@@ -424,6 +425,20 @@ TEST_F(OctreeGaps, BoxInEmptySpaceBetweenLeavesGetsTheCrossingTriangle) {
   ASSERT_TRUE(it.valid());
   EXPECT_FALSE(it.get().isLeaf());
   EXPECT_EQ(candidates(it, b.tris), std::vector<int>{2});
+  // The frustum walk with the same box as its volume.
+  Point fc[8];
+  for (int i = 0; i < 8; ++i) {
+    double const sx = (i & 3) == 1 || (i & 3) == 2 ? 0.55 : 0.45;
+    double const sy = (i & 3) >= 2 ? 0.55 : 0.45;
+    fc[i] = Point(sx, sy, i < 4 ? 0.45 : 0.55);
+  }
+  zoGeom::Frustum const f(fc);
+  zoGeom::OctreeIntersectIt fLeafIt(*b.octree, f);
+  EXPECT_FALSE(fLeafIt.valid());
+  zoGeom::OctreeIntersectIt fIt(*b.octree);
+  fIt.setGaps(&b.tris);
+  fIt.reset(f);
+  EXPECT_EQ(candidates(fIt, b.tris), std::vector<int>{2});
   // The nearest-first walk from the centre starts at the root with distance 0.
   zoGeom::OctreeClosestIt near;
   near.setGaps(&b.tris);
@@ -431,6 +446,45 @@ TEST_F(OctreeGaps, BoxInEmptySpaceBetweenLeavesGetsTheCrossingTriangle) {
   ASSERT_TRUE(near.valid());
   EXPECT_EQ(near.getDistance2(), 0.0);
   EXPECT_EQ(near.get().getNode(), b.octree->getRoot().getNode());
+}
+
+// Random segments anywhere in the unit cube, at several leaf sizes: every segment that meets a
+// random box is a candidate of the box walk in gap mode over the line table.
+TEST_F(OctreeGaps, LineSoupHidesNoSegmentFromTheBoxWalk) {
+  std::mt19937 rng(13u);
+  std::uniform_real_distribution<float> u01(0.0f, 1.0f);
+  CompactMesh mesh;
+  int const S = 400;
+  mesh.resizeVertexArray(2 * S);
+  mesh.resizeLineArray(S);
+  for (int i = 0; i < 2 * S; ++i) {
+    // Short segments in clusters and a few long ones: ends near one of four centres, except
+    // every tenth segment's second end, which may lie anywhere.
+    float const cx = (i / 2) % 4 < 2 ? 0.1f : 0.9f, cy = (i / 2) % 2 ? 0.1f : 0.9f;
+    bool const anywhere = (i % 2 == 1) && (i / 2) % 10 == 0;
+    mesh.getVertices()[i].set(anywhere ? u01(rng) : cx + 0.05f * u01(rng),
+                              anywhere ? u01(rng) : cy + 0.05f * u01(rng), u01(rng));
+    mesh.getLinesRaw()[i] = i;
+  }
+  int leafMisses = 0;
+  for (int leafSize : {1, 4, 16, 64}) {
+    Built const b = build(mesh, leafSize);
+    zoGeom::OctreeBBoxIntersectIt it(*b.octree), leafIt(*b.octree);
+    it.setGaps(&b.lines);
+    for (int q = 0; q < 500; ++q) {
+      float const x = u01(rng), y = u01(rng), z = u01(rng), h = 0.1f * u01(rng);
+      BoundingBox const qb(x - h, y - h, z - h, x + h, y + h, z + h);
+      it.reset(qb);
+      leafIt.reset(qb);
+      std::vector<int> const got = candidates(it, b.lines), leafGot = candidates(leafIt, b.lines);
+      for (int sIdx = 0; sIdx < S; ++sIdx) {
+        if (!segMeetsBox(mesh, sIdx, qb)) continue;
+        ASSERT_TRUE(has(got, sIdx)) << "leaf " << leafSize << " box " << q << " seg " << sIdx;
+        leafMisses += !has(leafGot, sIdx);
+      }
+    }
+  }
+  EXPECT_GT(leafMisses, 0);
 }
 
 // Building the gap lists leaves the rows as they were, and gives the same lists on one thread
