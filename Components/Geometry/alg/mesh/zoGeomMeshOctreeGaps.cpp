@@ -23,6 +23,7 @@
 
 #include "Geometry/alg/mesh/zoGeomMeshOctreeGaps.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -103,10 +104,11 @@ template <int K> struct Item {
 
   // Whether the item's part in the closed box b lies in the union of the n closed boxes
   // (conservative: false may be wrong, true never is). The part of b outside boxes[0] is cut into
-  // at most six slabs, axis by axis; each slab the item meets must be covered by the others. A
-  // slab of no thickness lies on boxes[0]'s face or in a later slab, so it is dropped.
+  // at most six slabs, axis by axis, and each is handed to the other boxes; only a piece that no
+  // box holds gets the exact test, which the item must fail. A slab of no thickness lies on
+  // boxes[0]'s face or in a later slab, so it is dropped.
   bool covered(BoundingBox const& b, BoundingBox const* boxes, int n) const {
-    if (n == 0) return false;
+    if (n == 0) return !overlaps(b);
     BoundingBox const& a = boxes[0];
     if (inside(b, a)) return true;
     if (!meets(b, a)) return covered(b, boxes + 1, n - 1);
@@ -115,13 +117,13 @@ template <int K> struct Item {
       if (rest[k] < a[k]) {
         BoundingBox slab = rest;
         slab[k + 3] = a[k];
-        if (overlaps(slab) && !covered(slab, boxes + 1, n - 1)) return false;
+        if (!covered(slab, boxes + 1, n - 1)) return false;
         rest[k] = a[k];
       }
       if (rest[k + 3] > a[k + 3]) {
         BoundingBox slab = rest;
         slab[k] = a[k + 3];
-        if (overlaps(slab) && !covered(slab, boxes + 1, n - 1)) return false;
+        if (!covered(slab, boxes + 1, n - 1)) return false;
         rest[k + 3] = a[k + 3];
       }
     }
@@ -129,17 +131,20 @@ template <int K> struct Item {
   }
 };
 
-// Each vertex's leaf box; vertices the octree does not hold get the empty box.
-zo::vector<BoundingBox> vertexLeafBoxes(Octree const& octree, int numVertices) {
-  zo::vector<BoundingBox> boxes(static_cast<std::size_t>(numVertices));
+// Each vertex's voxel (-1 for a vertex the octree does not hold) and each voxel's box: an int per
+// vertex keeps the per-item look-ups in cache better than a box per vertex.
+void vertexVoxels(Octree const& octree, int numVertices, zo::vector<int>& voxel,
+                  zo::vector<BoundingBox>& voxelBox) {
+  voxel.assign(static_cast<std::size_t>(numVertices), -1);
+  voxelBox.assign(static_cast<std::size_t>(octree.getNumVoxels()), BoundingBox());
   for (OctreeLeafIterator it(octree); it.valid(); it.next()) {
     OctreeIterator const leaf = it.get();
+    voxelBox[static_cast<std::size_t>(leaf.getVoxel())] = leaf.getBox();
     int const* p = leaf.getPoints();
     for (int i = 0, n = leaf.getNumPoints(); i < n; ++i)
       if (static_cast<unsigned>(p[i]) < static_cast<unsigned>(numVertices))
-        boxes[static_cast<std::size_t>(p[i])] = leaf.getBox();
+        voxel[static_cast<std::size_t>(p[i])] = leaf.getVoxel();
   }
-  return boxes;
 }
 
 template <int K>
@@ -148,7 +153,9 @@ void buildGaps(CompactMesh const& mesh, Octree const& octree, int const* corners
   if (octree.getNumVoxels() < 1) return;
   int const V = mesh.getNumVertices();
   float const* xyz = reinterpret_cast<float const*>(mesh.getVertices());
-  zo::vector<BoundingBox> const leafBox = vertexLeafBoxes(octree, V);
+  zo::vector<int> voxelOf;
+  zo::vector<BoundingBox> voxelBox;
+  vertexVoxels(octree, V, voxelOf, voxelBox);
   OctreeIterator const root = octree.getRoot();
 
   zoUtil::ThreadPool& pool = zoUtil::ThreadPool::get();
@@ -164,9 +171,14 @@ void buildGaps(CompactMesh const& mesh, Octree const& octree, int const* corners
       if (!item.load(xyz, V, corners + K * static_cast<std::size_t>(i))) continue;
       // Inside the union of its corners' leaf boxes, the item lies where the rows see it.
       BoundingBox boxes[K];
-      for (int j = 0; j < K; ++j)
-        boxes[j] = leafBox[static_cast<std::size_t>(corners[K * static_cast<std::size_t>(i) + j])];
-      if (item.covered(item.box, boxes, K)) continue;
+      int distinct = 0, seen[K];
+      for (int j = 0; j < K; ++j) {
+        int const v = voxelOf[static_cast<std::size_t>(corners[K * static_cast<std::size_t>(i) + j])];
+        if (v < 0 || std::find(seen, seen + distinct, v) != seen + distinct) continue;
+        seen[distinct] = v;
+        boxes[distinct++] = voxelBox[static_cast<std::size_t>(v)];
+      }
+      if (item.covered(item.box, boxes, distinct)) continue;
       if (!item.overlaps(root.getBox())) continue;
       OctreeIterator start = root;
       if (!lowestHolder(item.box, start)) {
