@@ -33,9 +33,11 @@ public:
   // The new number of a point of old vertex v.
   int map(int v) {
     int const n = static_cast<int>(m_cache.size());
+    int const* cache = m_cache.data();
+    // Every entry compared without an early exit, so the loop vectorises.
     bool hit = false;
-    for (int i = 0; i < n && !hit; ++i)
-      hit = m_cache[std::size_t(i)] == v;
+    for (int i = 0; i < n; ++i)
+      hit |= cache[i] == v;
     if (hit) {
       for (int j = static_cast<int>(newToOld.size()) - 1; j >= 0; --j)
         if (newToOld[std::size_t(j)] == v)
@@ -102,42 +104,54 @@ void fanTriangles(MeshSequence const& fans, int offset, zo::vector<int>& out) {
   }
 }
 
-inline bool sameCycle(int const* a, int const* b) {
-  for (int r = 0; r < 3; ++r)
-    if (a[0] == b[r] && a[1] == b[(r + 1) % 3] && a[2] == b[(r + 2) % 3])
-      return true;
-  return false;
+// A triangle turned to start at its smallest corner, orientation kept; of two such turns (a
+// repeated smallest corner) the one with the smaller second corner. Equal cycles turn alike.
+struct Turned {
+  int first, second, third;
+};
+
+inline Turned turned(int const* c) {
+  Turned best{c[0], c[1], c[2]};
+  for (int r = 1; r < 3; ++r) {
+    Turned const t{c[r], c[(r + 1) % 3], c[(r + 2) % 3]};
+    if (t.first < best.first || (t.first == best.first && t.second < best.second))
+      best = t;
+  }
+  return best;
 }
 
-// The mesh's triangles grouped by their smallest corner.
+// The mesh's triangles grouped by their smallest corner, each entry holding its other two
+// corners so a lookup reads no triangle array.
 class TriangleBuckets {
 public:
   TriangleBuckets(int const* tris, int numTriangles, int numVertices)
-      : m_tris(tris), m_starts(std::size_t(numVertices) + 1, 0),
-        m_members(std::size_t(numTriangles)), m_taken(numTriangles) {
+      : m_starts(std::size_t(numVertices) + 1, 0), m_members(std::size_t(numTriangles)),
+        m_taken(numTriangles) {
     for (int t = 0; t < numTriangles; ++t)
-      ++m_starts[std::size_t(smallest(t)) + 1];
+      ++m_starts[std::size_t(turned(tris + 3 * t).first) + 1];
     for (std::size_t v = 1; v < m_starts.size(); ++v)
       m_starts[v] += m_starts[v - 1];
     zo::vector<int> fill(m_starts.begin(), m_starts.end() - 1);
-    for (int t = 0; t < numTriangles; ++t)
-      m_members[std::size_t(fill[std::size_t(smallest(t))]++)] = t;
+    for (int t = 0; t < numTriangles; ++t) {
+      Turned const c = turned(tris + 3 * t);
+      m_members[std::size_t(fill[std::size_t(c.first)]++)] = Member{c.second, c.third, t};
+    }
   }
 
   // The mesh triangle equal to c as a cycle, one not taken yet when there is one; -1 for none.
   int take(int const* c) {
-    int const v = std::min(c[0], std::min(c[1], c[2]));
+    Turned const key = turned(c);
     int found = -1;
-    for (int i = m_starts[std::size_t(v)]; i < m_starts[std::size_t(v) + 1]; ++i) {
-      int const t = m_members[std::size_t(i)];
-      if (!sameCycle(c, m_tris + 3 * t))
+    for (int i = m_starts[std::size_t(key.first)]; i < m_starts[std::size_t(key.first) + 1]; ++i) {
+      Member const& m = m_members[std::size_t(i)];
+      if (m.second != key.second || m.third != key.third)
         continue;
-      if (!m_taken.test(t)) {
-        m_taken.set(t);
-        return t;
+      if (!m_taken.test(m.tri)) {
+        m_taken.set(m.tri);
+        return m.tri;
       }
       if (found < 0)
-        found = t;
+        found = m.tri;
     }
     return found;
   }
@@ -145,14 +159,12 @@ public:
   bool taken(int t) const { return m_taken.test(t); }
 
 private:
-  int smallest(int t) const {
-    int const* c = m_tris + 3 * t;
-    return std::min(c[0], std::min(c[1], c[2]));
-  }
+  struct Member {
+    int second, third, tri;
+  };
 
-  int const* m_tris;
   zo::vector<int> m_starts;
-  zo::vector<int> m_members;
+  zo::vector<Member> m_members;
   BitVector m_taken;
 };
 
