@@ -3,8 +3,6 @@
 // its vertices and come back unchanged through meshWrite; a half-edge mesh read must pair into a
 // mesh whose faces all have three or more corners.
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -14,44 +12,23 @@
 #include "Geometry/alg/mesh/zoGeomMeshText.h"
 #include "Geometry/defs/zoGeomCompactMesh.h"
 #include "Geometry/defs/zoGeomTopoMesh.h"
+#include "zoFuzzSupport.h"
 
 namespace {
 
-// The readers take a file name: each input goes through files of this process, in memory-backed
-// /dev/shm when there is one, removed when the process ends.
-struct ScratchFiles {
-  std::string in, out;
-  ScratchFiles() {
-    char const* dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    std::string const stem = std::string(dir) + "/zoFuzzTextRead-" + std::to_string(getpid());
-    in = stem + "-in.txt";
-    out = stem + "-out.txt";
-  }
-  ~ScratchFiles() {
-    std::remove(in.c_str());
-    std::remove(out.c_str());
-  }
-};
+using zoFuzz::check;
 
-ScratchFiles const& scratch() {
-  static ScratchFiles files;
+zoFuzz::ScratchFiles const& scratch() {
+  static zoFuzz::ScratchFiles files("zoFuzzTextRead", ".txt");
   return files;
-}
-
-void check(bool ok) {
-  if (!ok)
-    __builtin_trap();
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size) {
   std::string const& in = scratch().in;
-  std::FILE* f = std::fopen(in.c_str(), "wb");
-  if (!f)
+  if (!scratch().put(data, size))
     return 0;
-  std::fwrite(data, 1, size, f);
-  std::fclose(f);
 
   zoGeom::TopoMesh topo;
   zoGeom::meshRead(topo, zoOS::Filename(in.c_str()));

@@ -21,6 +21,7 @@
 #include "Base/zoOS/zoOSFilename.h"
 #include "Base/zoString/zoStringIString.h"
 #include "Base/zoUtil/zoUtilColor.h"
+#include "Geometry/alg/mesh/zoGeomMeshCarriedPrivate.h"
 #include "Geometry/alg/mesh/zoGeomMeshTextPrivate.h"
 #include "Geometry/defs/zoGeomCompactMesh.h"
 #include "Geometry/defs/zoGeomMeshModification.h"
@@ -381,14 +382,7 @@ bool meshReadObj(CompactMesh& mesh, zoOS::Filename const& file) {
   change.linesModified();
   change.lineStripsModified();
   change.stripsAndFansModified();
-  if (mesh.getNormals())
-    change.normalsModified();
-  if (mesh.getUVs())
-    change.uvsModified();
-  if (mesh.getSTs())
-    change.stsModified();
-  if (mesh.hasTriangleNormals())
-    change.triangleNormalsModified();
+  detail::CarriedData(mesh).markDataModified(change);
   mesh.modified(change);
   return true;
 }

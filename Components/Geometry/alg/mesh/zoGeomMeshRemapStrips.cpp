@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "Base/zoOS/zoOSStopWatch.h"
+#include "Geometry/alg/mesh/zoGeomMeshCarriedPrivate.h"
 #include "Geometry/defs/zoGeomBitVector.h"
 #include "Geometry/defs/zoGeomCompactMesh.h"
 #include "Geometry/defs/zoGeomDebug.h"
@@ -320,14 +321,7 @@ void meshRemapStripsAndFans(CompactMesh& mesh, int cacheSize) {
   change.verticesModified();
   change.trianglesModified();
   change.stripsAndFansModified();
-  if (mesh.getNormals())
-    change.normalsModified();
-  if (mesh.getUVs())
-    change.uvsModified();
-  if (mesh.getSTs())
-    change.stsModified();
-  if (mesh.hasTriangleNormals())
-    change.triangleNormalsModified();
+  detail::CarriedData(mesh).markDataModified(change);
   mesh.modified(change);
 
   double const ratio = V0 > 0 ? double(V1) / V0 : 1.0;

@@ -17,6 +17,7 @@
 
 #include "Base/zoLinear/zoLinearPoint.h"
 #include "Base/zoString/zoStringIString.h"
+#include "Geometry/alg/mesh/zoGeomMeshCarriedPrivate.h"
 #include "Geometry/alg/mesh/zoGeomMeshTextPrivate.h"
 #include "Geometry/alg/mesh/zoGeomMeshTwin.h"
 #include "Geometry/defs/zoGeomCompactMesh.h"
@@ -149,49 +150,19 @@ void reportMalformed(zoOS::Filename const& file, char const* message) {
                        file.getString().asMultibyte().c_str(), message);
 }
 
-// Reads the file into positions and triangles; null when it is well formed, else what is wrong.
-char const* readCompact(TokenReader& in, zo::vector<float>& positions, zo::vector<int>& corners) {
-  int nv = 0, nf = 0;
-  char const* message = nullptr;
-  if (!readHeader(in, nv, nf, message))
-    return message;
-  positions.resize(0);
-  positions.reserve(3 * reserveFor(in, nv));
-  for (std::int64_t i = 0; i < 3 * std::int64_t(nv); ++i) {
-    float x = 0.0f;
-    if (!tokenReal(in, x))
-      return "unreadable or missing coordinate";
-    positions.push_back(x);
-  }
-  corners.reserve(3 * reserveFor(in, nf));
-  for (int f = 0; f < nf; ++f) {
-    int k = 0;
-    if (!tokenInt(in, k))
-      return "unreadable or missing corner count";
-    if (k != 3)
-      return "face that is not a triangle";
-    for (int c = 0; c < 3; ++c) {
-      int v = 0;
-      if (!tokenInt(in, v))
-        return "unreadable or missing index";
-      if (v < 0 || v >= nv)
-        return "index outside the vertices";
-      corners.push_back(v);
-    }
-  }
-  return in.failed() ? "read error" : nullptr;
-}
-
-// The half-edge form: positions as doubles, faces as sizes and corners.
-char const* readTopo(TokenReader& in, zo::vector<double>& positions, zo::vector<int>& sizes,
-                     zo::vector<int>& corners) {
+// Reads the file into positions and faces; null when it is well formed, else what is wrong.
+// triangles: the compact form, whose faces must all have 3 corners; otherwise a face needs 3 or
+// more and no two equal corners in a row (the last and the first included).
+template <class T>
+char const* readMesh(TokenReader& in, bool triangles, zo::vector<T>& positions,
+                     zo::vector<int>& sizes, zo::vector<int>& corners) {
   int nv = 0, nf = 0;
   char const* message = nullptr;
   if (!readHeader(in, nv, nf, message))
     return message;
   positions.reserve(3 * reserveFor(in, nv));
   for (std::int64_t i = 0; i < 3 * std::int64_t(nv); ++i) {
-    double x = 0.0;
+    T x = T(0);
     if (!tokenReal(in, x))
       return "unreadable or missing coordinate";
     positions.push_back(x);
@@ -202,6 +173,8 @@ char const* readTopo(TokenReader& in, zo::vector<double>& positions, zo::vector<
     int k = 0;
     if (!tokenInt(in, k))
       return "unreadable or missing corner count";
+    if (triangles && k != 3)
+      return "face that is not a triangle";
     if (k < 3)
       return "face of fewer than 3 corners";
     std::size_t const start = corners.size();
@@ -211,15 +184,34 @@ char const* readTopo(TokenReader& in, zo::vector<double>& positions, zo::vector<
         return "unreadable or missing index";
       if (v < 0 || v >= nv)
         return "index outside the vertices";
-      if (c > 0 && v == corners.back())
+      if (!triangles && c > 0 && v == corners.back())
         return "face with a repeated corner";
       corners.push_back(v);
     }
-    if (corners[start] == corners.back())
+    if (!triangles && corners[start] == corners.back())
       return "face with a repeated corner";
     sizes.push_back(k);
   }
   return in.failed() ? "read error" : nullptr;
+}
+
+// Reads a whole file into local arrays; false, with a debug line for a malformed one, when the
+// mesh must stay as it is.
+template <class T>
+bool readFile(zoOS::Filename const& file, bool triangles, zo::vector<T>& positions,
+              zo::vector<int>& sizes, zo::vector<int>& corners) {
+  std::FILE* f = openFile(file, "r");
+  if (!f)
+    return false;
+  char const* message = nullptr;
+  {
+    TokenReader in(f);
+    message = readMesh(in, triangles, positions, sizes, corners);
+  }
+  std::fclose(f);
+  if (message)
+    reportMalformed(file, message);
+  return message == nullptr;
 }
 
 void reportWriteFailure(zoOS::Filename const& file) {
@@ -305,56 +297,30 @@ void meshWrite(TopoMesh& mesh, zoOS::Filename const& file) {
 }
 
 void meshRead(CompactMesh& mesh, zoOS::Filename const& file) {
-  std::FILE* f = openFile(file, "r");
-  if (!f)
-    return;
   zo::vector<float> positions;
-  zo::vector<int> corners;
-  char const* message = nullptr;
-  {
-    TokenReader in(f);
-    message = readCompact(in, positions, corners);
-  }
-  std::fclose(f);
-  if (message) {
-    reportMalformed(file, message);
+  zo::vector<int> sizes, corners;
+  if (!readFile(file, true, positions, sizes, corners))
     return;
-  }
   int const nv = static_cast<int>(positions.size() / 3);
   CompactMesh fresh(nv, reinterpret_cast<MeshVertex const*>(positions.data()), nullptr, nullptr,
                     nullptr);
   fresh.copyTriangles(static_cast<int>(corners.size() / 3), corners.data());
+  // The notice names what the mesh held: all of it is gone or replaced.
+  detail::CarriedData const before(mesh);
   mesh.swap(fresh);
   MeshModification change(&mesh, MeshModification::Topology);
   change.verticesModified();
   change.trianglesModified();
-  change.polysModified();
-  change.linesModified();
-  change.lineStripsModified();
-  change.stripsAndFansModified();
-  change.normalsModified();
-  change.uvsModified();
-  change.stsModified();
-  change.triangleNormalsModified();
+  before.markDataModified(change);
+  before.markIndexListsModified(change);
   mesh.modified(change);
 }
 
 void meshRead(TopoMesh& mesh, zoOS::Filename const& file) {
-  std::FILE* f = openFile(file, "r");
-  if (!f)
-    return;
   zo::vector<double> positions;
   zo::vector<int> sizes, corners;
-  char const* message = nullptr;
-  {
-    TokenReader in(f);
-    message = readTopo(in, positions, sizes, corners);
-  }
-  std::fclose(f);
-  if (message) {
-    reportMalformed(file, message);
+  if (!readFile(file, false, positions, sizes, corners))
     return;
-  }
   std::size_t const nv = positions.size() / 3;
   zo::vector<TopoMeshVertex> handles(nv);
   for (std::size_t i = 0; i < nv; ++i)

@@ -1,12 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "Base/zoOS/zoOSFilename.h"
@@ -16,6 +11,7 @@
 #include "Geometry/defs/zoGeomDebug.h"
 #include "Geometry/defs/zoGeomTopoMesh.h"
 #include "support/zoTestDebugCapture.h"
+#include "support/zoTestFiles.h"
 #include "support/zoTestMeshes.h"
 #include "zoGeomMeshCheck.h"
 
@@ -24,35 +20,12 @@ using zoGeomTest::NoticeLog;
 
 namespace {
 
-namespace fs = std::filesystem;
+using zoTest::readFile;
+using zoTest::writeFile;
 
-std::string readFile(std::string const& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void writeFile(std::string const& path, std::string const& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-class TextFiles : public ::testing::Test {
+class TextFiles : public zoTest::TempDirTest {
 protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "zoTextTest-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    m_dir = pattern;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(m_dir, ec);
-  }
-  std::string path(std::string const& name) const { return (m_dir / name).string(); }
   zoOS::Filename file(std::string const& name) const { return zoOS::Filename(path(name).c_str()); }
-
-  fs::path m_dir;
 };
 
 // Two triangles over a square: 3 --- 2
