@@ -3,6 +3,7 @@
 // Number parsing and block output shared by the text mesh formats (OBJ, plain text). Private to
 // the library: no host includes it.
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cstdint>
@@ -33,6 +34,36 @@ inline void skipSpace(char const*& p, char const* e) {
     ++p;
 }
 
+// Whether the unsigned decimal [s, e), which lies outside a float type's range, is tiny rather
+// than huge: its decimal magnitude (digits before the point, less the zeros after it when there
+// are none, plus the exponent) is not above 0.
+inline bool belowOne(char const* s, char const* e) {
+  while (s < e && *s == '0')
+    ++s;
+  std::int64_t magnitude = 0;
+  for (; s < e && isDigit(*s); ++s)
+    ++magnitude;
+  if (s < e && *s == '.') {
+    ++s;
+    if (magnitude == 0)
+      for (; s < e && *s == '0'; ++s)
+        --magnitude;
+    while (s < e && isDigit(*s))
+      ++s;
+  }
+  if (s < e && (*s == 'e' || *s == 'E')) {
+    ++s;
+    bool const negative = s < e && *s == '-';
+    if (s < e && (*s == '-' || *s == '+'))
+      ++s;
+    std::int64_t x = 0;
+    for (; s < e && isDigit(*s); ++s)
+      x = std::min<std::int64_t>(x * 10 + (*s - '0'), std::int64_t(1) << 40);
+    magnitude += negative ? -x : x;
+  }
+  return magnitude <= 0;
+}
+
 // Reads a decimal float or double after optional blanks: [sign] digits [. digits] [e [sign]
 // digits], and with nonFinite also "inf", "infinity" and "nan" in any case. A value beyond the
 // type's range cannot be read; one below its smallest denormal reads as 0.
@@ -57,11 +88,8 @@ bool readReal(char const*& p, char const* e, T& value, bool nonFinite = false) {
   if (r.ec == std::errc::invalid_argument)
     return false;
   if (r.ec == std::errc::result_out_of_range) {
-    // Underflow gives 0; overflow is unreadable. The exponent's sign tells the two apart.
-    char const* x = s;
-    while (x < r.ptr && *x != 'e' && *x != 'E')
-      ++x;
-    if (x + 1 >= r.ptr || x[1] != '-')
+    // Underflow gives 0; overflow is unreadable.
+    if (!belowOne(s, r.ptr))
       return false;
     v = T(0);
   }

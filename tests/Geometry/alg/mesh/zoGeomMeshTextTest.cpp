@@ -288,3 +288,18 @@ TEST_F(TextFiles, BlanksAndNonFiniteCoordinatesReadAsTheScannerWould) {
   EXPECT_TRUE(std::isnan(m.getVertices()[2].y));
   EXPECT_EQ(trianglesOf(m), (zo::vector<int>{0, 1, 2}));
 }
+
+TEST_F(TextFiles, TokensLongerThanAReadBlock) {
+  // 3 MB of zeros: a coordinate far below the float range reads as 0, one far above it is
+  // unreadable; the block grows to hold either.
+  std::string const zeros(3 << 20, '0');
+  writeFile(path("l.txt"), "3 1\n0." + zeros + "1 0 0\n1 0 0\n0 1 " + zeros + "1\n3 0 1 2\n");
+  CompactMesh m;
+  meshRead(m, file("l.txt"));
+  ASSERT_EQ(m.getNumVertices(), 3);
+  EXPECT_EQ(m.getVertices()[0].x, 0.0f);
+  EXPECT_EQ(m.getVertices()[2].z, 1.0f);
+  writeFile(path("h.txt"), "3 1\n1" + zeros + " 0 0\n1 0 0\n0 1 0\n3 0 1 2\n");
+  meshRead(m, file("h.txt"));
+  EXPECT_EQ(m.getVertices()[2].z, 1.0f) << "unchanged";
+}

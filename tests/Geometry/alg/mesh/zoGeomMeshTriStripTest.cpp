@@ -99,6 +99,13 @@ TEST(MeshTriStrip, SmallFixtures) {
       {"square, maxLength 0", 4, {0, 1, 3, 1, 2, 3}, 0, false, {3, 3}, {3, 0, 1, 3, 1, 2}},
       {"square, maxLength -7", 4, {0, 1, 3, 1, 2, 3}, -7, false, {3, 3}, {3, 0, 1, 3, 1, 2}},
       {"square, no limit", 4, {0, 1, 3, 1, 2, 3}, INT_MAX, false, {4}, {0, 1, 3, 2}},
+      // (0, 1, 2) with neighbours (1, 0, 3) across 0-1 and (2, 1, 4) across 1-2: trials 0 and 1
+      // tie at 4 points, so trial 2 is taken with 3 (nothing lies across 2-0). The neighbours then
+      // each make a strip of their own, again by trial 2.
+      {"tie of trials 0 and 1", 5, {0, 1, 2, 1, 0, 3, 2, 1, 4}, 10, false, {3, 3, 3},
+       {1, 2, 0, 0, 3, 1, 1, 4, 2}},
+      // Only trial 0 grows: it is taken.
+      {"trial 0 longest", 4, {0, 1, 2, 1, 0, 3}, 10, false, {4}, {2, 0, 1, 3}},
       // Three points written (odd): the last, then the next first twice, then the strip.
       {"disjoint, stitched", 6, {0, 1, 2, 3, 4, 5}, 10, true, {9}, {1, 2, 0, 0, 4, 4, 4, 5, 3}},
       {"disjoint", 6, {0, 1, 2, 3, 4, 5}, 10, false, {3, 3}, {1, 2, 0, 4, 5, 3}},
