@@ -173,7 +173,8 @@ private:
 // vertex that has none.
 bool renumberToFirstCopy(int* points, int n, zo::vector<int> const& firstCopy) {
   for (int i = 0; i < n; ++i)
-    if (points[i] < 0 || std::size_t(points[i]) >= firstCopy.size() || firstCopy[std::size_t(points[i])] < 0)
+    if (points[i] < 0 || std::size_t(points[i]) >= firstCopy.size() ||
+        firstCopy[std::size_t(points[i])] < 0)
       return false;
   for (int i = 0; i < n; ++i)
     points[i] = firstCopy[std::size_t(points[i])];
@@ -259,8 +260,8 @@ void meshRemapStripsAndFans(CompactMesh& mesh, int cacheSize) {
       continue;
     std::size_t const dim = std::size_t(attr->getDimension());
     for (int i = 0; i < V1; ++i)
-      std::memcpy(out + dim * std::size_t(i), in.data() + dim * std::size_t(newToOld[std::size_t(i)]),
-                  sizeof(float) * dim);
+      std::memcpy(out + dim * std::size_t(i),
+                  in.data() + dim * std::size_t(newToOld[std::size_t(i)]), sizeof(float) * dim);
   }
   BitVector& selected = mesh.getSelectedVertices();
   selected.clearAll();

@@ -58,7 +58,9 @@ zo::vector<int> newToOld(CompactMesh const& m) {
   return out;
 }
 
-zo::vector<int> ints(int const* p, int n) { return p ? zo::vector<int>(p, p + n) : zo::vector<int>(); }
+zo::vector<int> ints(int const* p, int n) {
+  return p ? zo::vector<int>(p, p + n) : zo::vector<int>();
+}
 
 zo::vector<int> stripPoints(CompactMesh const& m) {
   return ints(m.getTriStripPoints(), m.getNumTriStripPoints());
