@@ -1,9 +1,9 @@
 // Renumbering of strip and fan vertices for a FIFO vertex cache of a given size.
 //
 // One pass over the strip points, the fan points and the corners of any triangle they miss,
-// through a cache searched linearly (a hit is resolved by scanning the new vertices downwards from
-// the newest; the vertex was copied within the last cacheSize misses). The rebuilt triangles are
-// matched with the mesh's own through a bucket of the mesh's triangles per smallest corner, so
+// through a FIFO cache whose membership is a flag per old vertex, so a point costs O(1) rather
+// than a search of every entry, with the same result for every cache size. The rebuilt triangles
+// are matched with the mesh's own through a bucket of the mesh's triangles per smallest corner, so
 // their per-triangle data follows and uncovered triangles are found in O(T * valence).
 
 #include "Geometry/alg/mesh/zoGeomMeshRemapStrips.h"
@@ -23,40 +23,43 @@ namespace zoGeom {
 
 namespace {
 
-// The FIFO cache and the new vertices made so far.
+// The FIFO cache and the new vertices made so far. An old vertex enters the cache only on a miss,
+// so it is held at most once: a flag per old vertex answers what a search of every entry would,
+// and the newest copy of each old vertex is kept as it is made. Each point costs O(1) whatever
+// the cache size; a cache larger than the points never fills and is not allocated past them.
 class FifoNumbering {
 public:
-  FifoNumbering(int cacheSize, std::size_t expected)
-      : m_cache(std::size_t(std::max(0, cacheSize)), -1) {
-    newToOld.reserve(expected);
+  FifoNumbering(int cacheSize, int numVertices, std::size_t numPoints)
+      : m_ring(std::min(std::size_t(std::max(0, cacheSize)), numPoints), -1),
+        m_held(std::size_t(numVertices), 0), m_newest(std::size_t(numVertices), -1) {
+    newToOld.reserve(numPoints);
   }
 
-  // The new number of a point of old vertex v.
+  // The new number of a point of old vertex v, in [0, numVertices).
   int map(int v) {
-    int const n = static_cast<int>(m_cache.size());
-    int const* cache = m_cache.data();
-    // Every entry compared without an early exit, so the loop vectorises.
-    bool hit = false;
-    for (int i = 0; i < n; ++i)
-      hit |= cache[i] == v;
-    if (hit) {
-      for (int j = static_cast<int>(newToOld.size()) - 1; j >= 0; --j)
-        if (newToOld[std::size_t(j)] == v)
-          return j;
-    }
+    if (m_held[std::size_t(v)])
+      return m_newest[std::size_t(v)];
+    int const k = static_cast<int>(newToOld.size());
     newToOld.push_back(v);
-    if (n > 0) {
-      m_cache[m_next] = v;
-      m_next = m_next + 1 == m_cache.size() ? 0 : m_next + 1;
+    m_newest[std::size_t(v)] = k;
+    if (!m_ring.empty()) {
+      int const out = m_ring[m_next];
+      if (out >= 0)
+        m_held[std::size_t(out)] = 0;
+      m_ring[m_next] = v;
+      m_held[std::size_t(v)] = 1;
+      m_next = m_next + 1 == m_ring.size() ? 0 : m_next + 1;
     }
-    return static_cast<int>(newToOld.size()) - 1;
+    return k;
   }
 
   zo::vector<int> newToOld;
 
 private:
-  zo::vector<int> m_cache;
-  std::size_t m_next = 0;
+  zo::vector<int> m_ring;                  // old vertex numbers, -1 where empty
+  zo::vector<unsigned char> m_held;        // per old vertex: in the ring
+  zo::vector<int> m_newest;                // per old vertex: its newest copy
+  std::size_t m_next = 0;                  // the insertion position
 };
 
 // Lengths that are non-negative and add up to the points, and points that name vertices.
@@ -234,7 +237,7 @@ void meshRemapStripsAndFans(CompactMesh& mesh, int cacheSize) {
     }
   }
 
-  FifoNumbering numbering(cacheSize, oldPoints.size());
+  FifoNumbering numbering(cacheSize, V0, oldPoints.size());
   zo::vector<int> newPoints(oldPoints.size());
   for (std::size_t i = 0; i < oldPoints.size(); ++i)
     newPoints[i] = numbering.map(oldPoints[i]);

@@ -23,7 +23,7 @@ class CompactMesh;
 // add up to the points, or a point outside the vertices leave the mesh as it was, with a debug
 // line. Sends a type 1 notice and prints "meshRemapStripsAndFans: vertex increased %f, %f s\n"
 // with V1 / V0 (1 when V0 is 0).
-// O((S + F + 3 T) * cacheSize + V) time, S and F the strip and fan points.
+// O(S + F + T * valence + V) time whatever cacheSize, S and F the strip and fan points.
 ZO_GEOMALG_API void meshRemapStripsAndFans(CompactMesh& mesh, int cacheSize);
 
 } // namespace zoGeom

@@ -112,6 +112,8 @@ TEST(MeshRemapStripsAndFans, NumberingThroughTheCache) {
       {"negative size", -4, {2, 0, 1, 0}, {0, 1, 2, 3}, {2, 0, 1, 0}},
       // First-use order; vertex 3 is used by no point and goes.
       {"large cache", 16, {2, 0, 1, 0, 4}, {0, 1, 2, 1, 3}, {2, 0, 1, 4}},
+      // Sized by the points, not by the request.
+      {"huge cache", INT_MAX, {2, 0, 1, 0, 4}, {0, 1, 2, 1, 3}, {2, 0, 1, 4}},
       // Cache of 2: 0, 1, 2 miss ([2, 1] held), 1 hits, then 0 returns after two misses since
       // it went in: it has left the cache and is copied.
       {"cache of 2", 2, {0, 1, 2, 1, 0}, {0, 1, 2, 1, 3}, {0, 1, 2, 0}},
@@ -285,7 +287,7 @@ TEST(MeshRemapStripsAndFans, RealMeshStripsAgainstABruteForceCache) {
   MeshAdjTris adj;
   meshAdjTris(source, adj);
   for (bool stitch : {false, true}) {
-    for (int cacheSize : {0, 1, 16, 32}) {
+    for (int cacheSize : {0, 1, 16, 32, 300}) {
       SCOPED_TRACE(std::to_string(cacheSize) + (stitch ? " stitched" : ""));
       CompactMesh m = source;
       MeshTriStrip(m, adj).computeStrips(INT_MAX, stitch);
