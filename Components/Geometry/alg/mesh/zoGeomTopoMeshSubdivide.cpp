@@ -1,0 +1,605 @@
+// Catmull-Clark subdivision on the half-edge mesh.
+//
+// Into a new mesh, one level makes a face point per face, an edge point per edge and a vertex
+// point per vertex, then n quads per face of n sides in a breadth-first face order, and pairs the
+// new half-edges with meshTwin. The point tables are flat arrays indexed by creation id, and the
+// maps are filled in key order (result ids grow with allocation), so each insertion is hinted.
+// Cost per level: O(V + E + F) plus meshTwin, plus O(n log n) in the map sizes when maps are asked
+// for. In place, a level splits every edge and then every face with the mesh's own edits, moving
+// the old vertices after all their new positions are known; O(E) per level.
+// The partial variant copies the selection's one-ring patch and keeps, at each level, only the
+// quads around interior vertices. Limit normals follow the scheme's tangent masks.
+
+#include "Geometry/alg/mesh/zoGeomTopoMeshSubdivide.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+
+#include "Geometry/alg/mesh/zoGeomMeshTwin.h"
+#include "Geometry/alg/mesh/zoGeomTopoMeshAdjacency.h"
+
+namespace zoGeom {
+
+namespace {
+
+using topo_detail::kNone;
+using topo_detail::Records;
+using zoLinear::Point;
+using zoLinear::Vector;
+
+using FaceMap = zo::map<TopoMeshFace, TopoMeshFace>;
+using EdgeMap = zo::map<TopoMeshEdge, TopoMeshEdge>;
+using VertexMap = zo::map<TopoMeshVertex, TopoMeshVertex>;
+
+struct Maps {
+  FaceMap* faces;
+  EdgeMap* edges;
+  VertexMap* vertices;
+};
+
+// The sums for one vertex point, as the interior rule reads them.
+struct VertexPointSums {
+  double face[3] = {0, 0, 0};
+  double mid[3] = {0, 0, 0};
+  double p[3] = {0, 0, 0};
+  int faces = 0;
+  int edges = 0;
+
+  explicit VertexPointSums(Point const& P) : p{P.x, P.y, P.z} {}
+  void addMid(Point const& m) { add(mid, m); ++edges; }
+  void addFace(Point const& f) { add(face, f); ++faces; }
+  static void add(double* s, Point const& q) { s[0] += q.x; s[1] += q.y; s[2] += q.z; }
+
+  // (F + 2R + (n - 3) P) / n; P itself when no face was met (a vertex without half-edges).
+  Point interiorPoint() const {
+    if (faces == 0 || edges == 0)
+      return Point(p[0], p[1], p[2]);
+    double const n = faces;
+    double r[3];
+    for (int k = 0; k < 3; ++k)
+      r[k] = ((n - 3.0) * p[k] + face[k] / n + 2.0 * (mid[k] / edges)) / n;
+    return Point(r[0], r[1], r[2]);
+  }
+};
+
+// Weights 1/8, 1/8 and 3/4 on the two boundary neighbours and the vertex.
+Point boundaryPoint(Point const& a, Point const& b, Point const& P) {
+  return Point((a.x * 0.125 + b.x * 0.125) + 0.75 * P.x, (a.y * 0.125 + b.y * 0.125) + 0.75 * P.y,
+               (a.z * 0.125 + b.z * 0.125) + 0.75 * P.z);
+}
+
+// The average of the ends and the two face points; the midpoint on a boundary (f2 null).
+Point edgePoint(Point const& o, Point const& d, Point const& f1, Point const* f2) {
+  if (!f2)
+    return zoLinear::combine(o, d);
+  return Point((((o.x + d.x) + f1.x) + f2->x) * 0.25, (((o.y + d.y) + f1.y) + f2->y) * 0.25,
+               (((o.z + d.z) + f1.z) + f2->z) * 0.25);
+}
+
+// The boundary half-edges at v: s the last twinless ring half-edge, r the predecessor of the last
+// twinned ring half-edge whose predecessor is twinless. False when either is missing.
+bool boundaryPair(TopoMeshVertex v, TopoMeshEdge& r, TopoMeshEdge& s) {
+  r = s = TopoMeshEdge();
+  for (TopoMeshEdgeVertexIterator it(v); TopoMeshEdge h = it.next();) {
+    if (!h.twin())
+      s = h;
+    else if (!h.prev().twin())
+      r = h.prev();
+  }
+  return r && s;
+}
+
+// Whether L levels from these counts stay inside the id space. The counts are upper bounds of
+// what each level adds: vertices V + E + F, half-edges 4E, faces E. The stores of an in-place
+// run keep their tombstones, so they start from the store sizes (vs, es, fs) and grow by the
+// additions; a new mesh starts empty (vs = es = fs = 0 and the live counts grow alone).
+bool idsFit(std::uint64_t v, std::uint64_t e, std::uint64_t f, int levels, bool inPlace,
+            std::uint64_t vs = 0, std::uint64_t es = 0, std::uint64_t fs = 0) {
+  std::uint64_t const limit = kNone;
+  for (int i = 0; i < levels && e > 0; ++i) {
+    if (inPlace) {
+      vs += e + f;
+      es += 3 * e;
+      fs += e - (f < e ? f : e);
+    }
+    std::uint64_t const v2 = v + e + f, e2 = 4 * e, f2 = e;
+    v = v2;
+    e = e2;
+    f = f2;
+    if (v >= limit || e >= limit || f >= limit || vs >= limit || es >= limit || fs >= limit)
+      return false;
+  }
+  return true;
+}
+
+// One level of an input mesh into a new mesh; partial keeps only what surrounds interior vertices.
+// maps, when given, are cleared and lead from the new mesh to the input.
+TopoMesh* subdivideLevel(TopoMesh const& in, bool partial, Maps const* maps) {
+  if (maps) {
+    maps->faces->clear();
+    maps->edges->clear();
+    maps->vertices->clear();
+  }
+  auto out = std::make_unique<TopoMesh>();
+  TopoMesh& o = *out;
+  std::uint32_t const nv = Records::vertices(in).size();
+  std::uint32_t const ne = Records::edges(in).size();
+  std::uint32_t const nf = Records::faces(in).size();
+  // Null entries: no point made (the partial rules, or an id no live element has).
+  zo::vector<TopoMeshVertex> fp(nf), ep(ne), vp(nv);
+
+  // Face points; the partial rule needs two twinned half-edges in a row.
+  for (TopoMeshFace f = in.firstFace(); f; f = f.nextInList()) {
+    if (partial) {
+      bool ok = false;
+      TopoMeshEdge const first = f.firstEdge();
+      TopoMeshEdge h = first;
+      int n = f.numVertices();
+      do {
+        ok = h.twin() && h.next().twin();
+        h = h.next();
+      } while (!ok && h != first && --n > 0);
+      if (!ok)
+        continue;
+    }
+    fp[f.id()] = o.allocVertex(f.centroid());
+  }
+  // Edge points, one per edge; the partial rule needs a twin and an interior end.
+  for (TopoMeshEdge h = in.firstEdge(); h; h = h.nextInList()) {
+    if (ep[h.id()])
+      continue;
+    TopoMeshEdge const t = h.twin();
+    TopoMeshVertex const f1 = fp[h.face().id()], f2 = t ? fp[t.face().id()] : TopoMeshVertex();
+    if (partial && (!t || !f1 || !f2 || (h.origin().onBoundary() && h.destination().onBoundary())))
+      continue;
+    Point const p = t ? edgePoint(h.origin().point(), h.destination().point(), f1.point(), &f2.point())
+                      : edgePoint(h.origin().point(), h.destination().point(), Point(), nullptr);
+    TopoMeshVertex const m = o.allocVertex(p);
+    ep[h.id()] = m;
+    if (t)
+      ep[t.id()] = m;
+  }
+  // Vertex points; the partial rule makes them for interior vertices only.
+  for (TopoMeshVertex v = in.firstVertex(); v; v = v.nextInList()) {
+    Point const P = v.point();
+    Point q = P;
+    if (!v.onBoundary()) {
+      VertexPointSums sums(P);
+      for (TopoMeshEdgeVertexIterator it(v, partial); TopoMeshEdge h = it.next();) {
+        sums.addMid(zoLinear::combine(h.origin().point(), h.destination().point()));
+        if (TopoMeshVertex const f = fp[h.face().id()])
+          sums.addFace(f.point());
+      }
+      q = sums.interiorPoint();
+    } else if (partial) {
+      continue;
+    } else if (v.valence() != 1) {
+      TopoMeshEdge r, s;
+      if (boundaryPair(v, r, s))
+        q = boundaryPoint(r.origin().point(), s.destination().point(), P);
+    }
+    TopoMeshVertex const nvx = o.allocVertex(q);
+    vp[v.id()] = nvx;
+    if (maps)
+      maps->vertices->emplace_hint(maps->vertices->end(), nvx, v);
+  }
+  // Quads, faces in breadth-first order over twins. A quad's second and third sides are the
+  // half-edges along the input edges (edge point to vertex point, vertex point to edge point).
+  zo::vector<char> visited(nf, 0);
+  zo::vector<TopoMeshFace> queue;
+  for (TopoMeshFace seed = in.firstFace(); seed; seed = seed.nextInList()) {
+    if (visited[seed.id()])
+      continue;
+    queue.clear();
+    queue.push_back(seed);
+    for (std::size_t head = 0; head < queue.size(); ++head) {
+      TopoMeshFace const f = queue[head];
+      if (visited[f.id()])
+        continue;
+      visited[f.id()] = 1;
+      TopoMeshVertex const a = fp[f.id()];
+      TopoMeshEdge const first = f.firstEdge();
+      TopoMeshEdge u = first;
+      int n = f.numVertices();
+      do {
+        TopoMeshEdge const t = u.twin();
+        if (t && !visited[t.face().id()])
+          queue.push_back(t.face());
+        TopoMeshEdge const un = u.next();
+        TopoMeshVertex const b = ep[u.id()], d = vp[un.origin().id()], e = ep[un.id()];
+        if (a && b && d && e) {
+          TopoMeshFace const quad = o.allocQuad(a, b, d, e);
+          if (quad && maps) {
+            maps->faces->emplace_hint(maps->faces->end(), quad, f);
+            TopoMeshEdge const q1 = quad.firstEdge().next();
+            maps->edges->emplace_hint(maps->edges->end(), q1, u);
+            maps->edges->emplace_hint(maps->edges->end(), q1.next(), un);
+          }
+        }
+        u = un;
+      } while (u != first && --n > 0);
+    }
+  }
+  meshTwin(o);
+  return out.release();
+}
+
+// Leads the entries of m one step further back through p: a value that is a key of p takes p's
+// value, any other entry goes. p's keys are handles of one mesh, looked up by id.
+template <class H> void composeEntityMap(zo::map<H, H>& m, zo::map<H, H> const& p) {
+  if (p.empty()) {
+    m.clear();
+    return;
+  }
+  zo::vector<H> table(static_cast<std::size_t>(p.rbegin()->first.id()) + 1);
+  for (auto const& kv : p)
+    table[kv.first.id()] = kv.second;
+  TopoMesh* const keyMesh = p.begin()->first.mesh();
+  for (auto it = m.begin(); it != m.end();) {
+    H const v = it->second;
+    if (v.mesh() == keyMesh && v.id() < table.size() && table[v.id()]) {
+      it->second = table[v.id()];
+      ++it;
+    } else {
+      it = m.erase(it);
+    }
+  }
+}
+
+// The several-level procedure over subdivideLevel; maps may be null. A level without half-edges
+// would give the same mesh again, so the levels stop there.
+TopoMesh* subdivideLevels(TopoMesh const& base, int levels, bool partial, Maps const* maps) {
+  TopoMesh* cur = subdivideLevel(base, partial, maps);
+  for (int k = 2; k <= levels && cur->numEdges() > 0; ++k) {
+    FaceMap f0;
+    EdgeMap e0;
+    VertexMap v0;
+    if (maps) {
+      f0.swap(*maps->faces);
+      e0.swap(*maps->edges);
+      v0.swap(*maps->vertices);
+    }
+    TopoMesh* next = subdivideLevel(*cur, partial, maps);
+    if (maps) {
+      composeEntityMap(*maps->faces, f0);
+      composeEntityMap(*maps->edges, e0);
+      composeEntityMap(*maps->vertices, v0);
+    }
+    delete cur;
+    cur = next;
+  }
+  return cur;
+}
+
+bool fullLevelsFit(TopoMesh const& mesh, int levels) {
+  return idsFit(static_cast<std::uint64_t>(mesh.numVertices()), static_cast<std::uint64_t>(mesh.numEdges()),
+                static_cast<std::uint64_t>(mesh.numFaces()), levels, false);
+}
+
+// Grows a by-id table to hold id.
+void setAt(zo::vector<std::uint32_t>& table, std::uint32_t id, std::uint32_t value) {
+  if (id >= table.size())
+    table.resize(static_cast<std::size_t>(id) + 1, kNone);
+  table[id] = value;
+}
+
+// One level in place. faceOf and edgeOf, when given, hold by id the face (half-edge) of the call
+// that each face (half-edge along an edge of the call) descends from, kNone for none.
+void subdivideLevelInPlace(TopoMesh& mesh, zo::vector<std::uint32_t>* faceOf, zo::vector<std::uint32_t>* edgeOf) {
+  // One half-edge per edge: the smaller of a twin pair, every boundary half-edge.
+  zo::vector<TopoMeshEdge> splits;
+  splits.reserve(static_cast<std::size_t>(mesh.numEdges()) / 2 + 1);
+  for (TopoMeshEdge h = mesh.firstEdge(); h; h = h.nextInList()) {
+    TopoMeshEdge const t = h.twin();
+    if (!t || h < t)
+      splits.push_back(h);
+  }
+  zo::vector<TopoMeshFace> faces;
+  faces.reserve(static_cast<std::size_t>(mesh.numFaces()));
+  zo::vector<Point> centroid(Records::faces(mesh).size());
+  for (TopoMeshFace f = mesh.firstFace(); f; f = f.nextInList()) {
+    faces.push_back(f);
+    centroid[f.id()] = f.centroid();
+  }
+  // Vertices made from here on are this level's edge points and face centres.
+  std::uint32_t const firstNew = Records::vertices(mesh).size();
+  auto isEdgePoint = [firstNew](TopoMeshVertex v) { return v.id() >= firstNew; };
+
+  for (TopoMeshEdge e : splits) {
+    TopoMeshEdge const t = e.twin();
+    Point const p = edgePoint(e.origin().point(), e.destination().point(), centroid[e.face().id()],
+                              t ? &centroid[t.face().id()] : nullptr);
+    mesh.subdivideEdge(e, p);
+    if (edgeOf && e.id() < edgeOf->size() && (*edgeOf)[e.id()] != kNone) {
+      setAt(*edgeOf, e.next().id(), (*edgeOf)[e.id()]);
+      if (t)
+        setAt(*edgeOf, e.twin().id(), t.id() < edgeOf->size() ? (*edgeOf)[t.id()] : kNone);
+    }
+  }
+  // New positions of the old vertices, read two steps along the split edges.
+  zo::vector<std::pair<TopoMeshVertex, Point>> moves;
+  moves.reserve(static_cast<std::size_t>(mesh.numVertices()));
+  for (TopoMeshVertex v = mesh.firstVertex(); v; v = v.nextInList()) {
+    if (isEdgePoint(v))
+      break; // list order is id order: the rest are this level's
+    Point const P = v.point();
+    Point q = P;
+    if (!v.onBoundary()) {
+      VertexPointSums sums(P);
+      for (TopoMeshEdgeVertexIterator it(v); TopoMeshEdge h = it.next();) {
+        sums.addMid(zoLinear::combine(P, h.next().next().origin().point()));
+        sums.addFace(centroid[h.face().id()]);
+      }
+      q = sums.interiorPoint();
+    } else if (v.valence() != 1) {
+      TopoMeshEdge r, s;
+      if (boundaryPair(v, r, s))
+        q = boundaryPoint(r.prev().origin().point(), s.next().next().origin().point(), P);
+    }
+    moves.emplace_back(v, q);
+  }
+  for (auto const& mv : moves)
+    mesh.setPoint(mv.first, mv.second);
+
+  zo::vector<zoLinear::Point> centre(1);
+  for (TopoMeshFace f : faces) {
+    std::uint32_t const value = faceOf && f.id() < faceOf->size() ? (*faceOf)[f.id()] : kNone;
+    TopoMeshEdge q = f.firstEdge();
+    if (!isEdgePoint(q.origin()))
+      q = q.next();
+    TopoMeshVertex const a = q.origin(), b = q.next().next().origin();
+    TopoMeshEdge const g0 = q.next().next();
+    centre[0] = centroid[f.id()];
+    TopoMeshFace const R = mesh.subdivideFace(f, a, b, centre);
+    if (!R)
+      continue;
+    if (faceOf)
+      setAt(*faceOf, R.id(), value);
+    TopoMeshVertex const c = R.firstEdge().destination();
+    TopoMeshEdge g = g0.prev();
+    for (int k = f.numVertices() / 2 - 2; k > 0; --k) {
+      TopoMeshVertex const x = g.next().next().next().origin();
+      TopoMeshEdge const cut = mesh.subdivideFace(f, c, x);
+      if (!cut)
+        break;
+      if (faceOf)
+        setAt(*faceOf, cut.twin().face().id(), value);
+      g = cut;
+    }
+  }
+}
+
+} // namespace
+
+TopoMesh* computeSubdivMesh(TopoMesh& mesh, int levels, FaceMap& faceMap, EdgeMap& edgeMap, VertexMap& vertexMap) {
+  if (levels < 1 || !fullLevelsFit(mesh, levels))
+    return nullptr;
+  Maps const maps{&faceMap, &edgeMap, &vertexMap};
+  return subdivideLevels(mesh, levels, false, &maps);
+}
+
+TopoMesh* computeSubdivMesh(TopoMesh& mesh, int levels) {
+  if (levels < 1 || !fullLevelsFit(mesh, levels))
+    return nullptr;
+  return subdivideLevels(mesh, levels, false, nullptr);
+}
+
+namespace {
+
+void subdivideInPlace(TopoMesh& mesh, int levels, FaceMap* faceMap, EdgeMap* edgeMap,
+                      zo::unordered_set<TopoMeshVertex>* vertices) {
+  zo::vector<std::uint32_t> faceOf, edgeOf;
+  bool const withMaps = faceMap != nullptr;
+  if (withMaps) {
+    faceMap->clear();
+    edgeMap->clear();
+    vertices->clear();
+    faceOf.assign(Records::faces(mesh).size(), kNone);
+    edgeOf.assign(Records::edges(mesh).size(), kNone);
+    for (TopoMeshFace f = mesh.firstFace(); f; f = f.nextInList())
+      faceOf[f.id()] = f.id();
+    for (TopoMeshEdge e = mesh.firstEdge(); e; e = e.nextInList())
+      edgeOf[e.id()] = e.id();
+    vertices->reserve(static_cast<std::size_t>(mesh.numVertices()));
+    for (TopoMeshVertex v = mesh.firstVertex(); v; v = v.nextInList())
+      vertices->insert(v);
+  }
+  zo::vector<TopoMeshFace> faceHandles;
+  zo::vector<TopoMeshEdge> edgeHandles;
+  if (withMaps) {
+    // The values are handles of the call; ids of its elements are kept here to rebuild them.
+    for (TopoMeshFace f = mesh.firstFace(); f; f = f.nextInList())
+      faceHandles.push_back(f);
+    for (TopoMeshEdge e = mesh.firstEdge(); e; e = e.nextInList())
+      edgeHandles.push_back(e);
+  }
+  bool const fits = levels >= 1 &&
+                    idsFit(static_cast<std::uint64_t>(mesh.numVertices()), static_cast<std::uint64_t>(mesh.numEdges()),
+                           static_cast<std::uint64_t>(mesh.numFaces()), levels, true, Records::vertices(mesh).size(),
+                           Records::edges(mesh).size(), Records::faces(mesh).size());
+  if (fits)
+    for (int k = 0; k < levels && mesh.numEdges() > 0; ++k)
+      subdivideLevelInPlace(mesh, withMaps ? &faceOf : nullptr, withMaps ? &edgeOf : nullptr);
+  if (!withMaps)
+    return;
+  // Handles of the call by id: both lists are in id order.
+  auto faceById = [&](std::uint32_t id) {
+    auto it = std::lower_bound(faceHandles.begin(), faceHandles.end(), id,
+                               [](TopoMeshFace h, std::uint32_t x) { return h.id() < x; });
+    return it != faceHandles.end() && it->id() == id ? *it : TopoMeshFace();
+  };
+  auto edgeById = [&](std::uint32_t id) {
+    auto it = std::lower_bound(edgeHandles.begin(), edgeHandles.end(), id,
+                               [](TopoMeshEdge h, std::uint32_t x) { return h.id() < x; });
+    return it != edgeHandles.end() && it->id() == id ? *it : TopoMeshEdge();
+  };
+  for (TopoMeshFace f = mesh.firstFace(); f; f = f.nextInList())
+    if (f.id() < faceOf.size() && faceOf[f.id()] != kNone)
+      faceMap->emplace_hint(faceMap->end(), f, faceById(faceOf[f.id()]));
+  for (TopoMeshEdge e = mesh.firstEdge(); e; e = e.nextInList())
+    if (e.id() < edgeOf.size() && edgeOf[e.id()] != kNone)
+      edgeMap->emplace_hint(edgeMap->end(), e, edgeById(edgeOf[e.id()]));
+}
+
+} // namespace
+
+void computeSubdivMeshInPlace(TopoMesh& mesh, int levels, FaceMap& faceMap, EdgeMap& edgeMap,
+                              zo::unordered_set<TopoMeshVertex>& vertices) {
+  subdivideInPlace(mesh, levels, &faceMap, &edgeMap, &vertices);
+}
+
+void computeSubdivMeshInPlace(TopoMesh& mesh, int levels) {
+  subdivideInPlace(mesh, levels, nullptr, nullptr, nullptr);
+}
+
+TopoMesh* computePartialSubdivMesh(zo::unordered_set<TopoMeshEntity>& selection, int levels, FaceMap& faceMap,
+                                   EdgeMap& edgeMap, VertexMap& vertexMap) {
+  if (levels < 1)
+    return nullptr;
+  zo::unordered_set<TopoMeshEntity> seeds;
+  zo::vector<TopoMeshVertex> seedVertices;
+  for (TopoMeshEntity const& x : selection) {
+    if (x.kind() == TopoMeshEntity::Vertex)
+      seedVertices.push_back(x.asVertex());
+    else if (x.kind() == TopoMeshEntity::Edge || x.kind() == TopoMeshEntity::Face)
+      seeds.insert(x);
+  }
+  getAdjacentVertices(seeds, seedVertices);
+  zo::unordered_set<TopoMeshEntity> ring;
+  for (TopoMeshVertex v : seedVertices)
+    getAdjacentEntities(v, ring);
+  zo::vector<TopoMeshVertex> patchVertices;
+  getAdjacentVertices(ring, patchVertices);
+  zo::vector<TopoMeshFace> ringFaces;
+  std::uint64_t corners = 0;
+  for (TopoMeshEntity const& x : ring)
+    if (x.kind() == TopoMeshEntity::Face) {
+      ringFaces.push_back(x.asFace());
+      corners += static_cast<std::uint64_t>(x.asFace().numVertices());
+    }
+  // The set's order is a hash order; handle order makes the result's numbering reproducible.
+  std::sort(ringFaces.begin(), ringFaces.end(), zo::less<TopoMeshFace>());
+  if (!idsFit(patchVertices.size(), corners, ringFaces.size(), levels, false))
+    return nullptr;
+
+  TopoMesh patch;
+  zo::unordered_map<TopoMeshVertex, TopoMeshVertex> toPatch;
+  zo::vector<TopoMeshVertex> patchToVertex;
+  zo::vector<TopoMeshFace> patchToFace;
+  zo::vector<TopoMeshEdge> patchToEdge;
+  toPatch.reserve(patchVertices.size());
+  for (TopoMeshVertex v : patchVertices) {
+    TopoMeshVertex const pv = patch.allocVertex(v.point());
+    toPatch.emplace(v, pv);
+    patchToVertex.push_back(v);
+  }
+  zo::vector<TopoMeshVertex> fc;
+  for (TopoMeshFace f : ringFaces) {
+    fc.clear();
+    TopoMeshEdge const first = f.firstEdge();
+    TopoMeshEdge h = first;
+    int n = f.numVertices();
+    do {
+      fc.push_back(toPatch[h.origin()]);
+      h = h.next();
+    } while (h != first && --n > 0);
+    TopoMeshFace const pf = patch.allocFace(fc);
+    if (!pf)
+      continue;
+    patchToFace.push_back(f); // patch face ids count from 0 in allocation order
+    TopoMeshEdge ph = pf.firstEdge();
+    h = first;
+    for (int k = pf.numVertices(); k > 0; --k, ph = ph.next(), h = h.next()) {
+      if (ph.id() >= patchToEdge.size())
+        patchToEdge.resize(static_cast<std::size_t>(ph.id()) + 1);
+      patchToEdge[ph.id()] = h;
+    }
+  }
+  meshTwin(patch);
+
+  Maps const maps{&faceMap, &edgeMap, &vertexMap};
+  TopoMesh* result = subdivideLevels(patch, levels, true, &maps);
+  for (auto& kv : faceMap)
+    kv.second = patchToFace[kv.second.id()];
+  for (auto& kv : edgeMap)
+    kv.second = patchToEdge[kv.second.id()];
+  for (auto& kv : vertexMap)
+    kv.second = patchToVertex[kv.second.id()];
+  return result;
+}
+
+TopoMesh* computePartialSubdivMesh(zo::unordered_set<TopoMeshEntity>& selection, int levels) {
+  FaceMap f;
+  EdgeMap e;
+  VertexMap v;
+  return computePartialSubdivMesh(selection, levels, f, e, v);
+}
+
+namespace {
+
+// The area-weighted normal of a face (Newell's sum over its corners).
+Vector faceNormal(TopoMeshFace f) {
+  Vector n;
+  TopoMeshEdge const first = f.firstEdge();
+  TopoMeshEdge h = first;
+  int k = f.numVertices();
+  do {
+    Point const& a = h.origin().point();
+    Point const& b = h.destination().point();
+    n.x += (a.y - b.y) * (a.z + b.z);
+    n.y += (a.z - b.z) * (a.x + b.x);
+    n.z += (a.x - b.x) * (a.y + b.y);
+    h = h.next();
+  } while (h != first && --k > 0);
+  return n;
+}
+
+} // namespace
+
+void computeSubdivMeshNormals(TopoMesh const& mesh, zo::map<TopoMeshVertex, zoLinear::Normal>& normals) {
+  normals.clear();
+  double const pi = 3.14159265358979323846;
+  zo::vector<TopoMeshEntity> pairs;
+  zo::vector<double> cs;
+  int csFor = -1;
+  for (TopoMeshVertex v = mesh.firstVertex(); v; v = v.nextInList()) {
+    zoLinear::Normal normal;
+    if (v.onBoundary()) {
+      // The masks need a closed ring; an open one gets the mean plane of its faces.
+      Vector sum;
+      for (TopoMeshEdgeVertexIterator it(v); TopoMeshEdge h = it.next();)
+        sum += faceNormal(h.face());
+      normal = zoLinear::Normal(sum);
+    } else {
+      getAdjacentEntities(v, pairs);
+      int const n = static_cast<int>(pairs.size() / 2);
+      if (n > 0) {
+        if (n != csFor) {
+          cs.resize(static_cast<std::size_t>(n));
+          for (int i = 0; i < n; ++i)
+            cs[i] = std::cos(2.0 * pi * i / n);
+          csFor = n;
+        }
+        double const c1 = std::cos(2.0 * pi / n);
+        double const A = 1.0 + c1 + std::cos(pi / n) * std::sqrt(2.0 * (9.0 + c1));
+        auto e = [&](int i) { return pairs[2 * (i % n)].asEdge().destination().point().asVector(); };
+        auto f = [&](int i) { return pairs[2 * (i % n)].asEdge().next().next().origin().point().asVector(); };
+        Vector a1, a2, b1, b2;
+        for (int i = 0; i < n; ++i) {
+          double const ci = cs[i], wi = cs[i] + cs[(i + 1) % n];
+          a1 += ci * e(i);
+          a2 += ci * e(i + 1);
+          b1 += wi * f(i);
+          b2 += wi * f(i + 1);
+        }
+        Vector const t1 = A * a1 + b1, t2 = A * a2 + b2;
+        normal = zoLinear::Normal(zoLinear::cross(t1, t2));
+      }
+    }
+    normals.emplace_hint(normals.end(), v, normal);
+  }
+}
+
+} // namespace zoGeom
