@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "Geometry/alg/mesh/zoGeomTopoMeshFaceWalkPrivate.h"
+
 namespace zoGeom {
 
 namespace {
@@ -14,13 +16,7 @@ namespace {
 constexpr std::size_t kChainLimit = 200;
 
 void appendCorners(TopoMeshFace f, zo::vector<TopoMeshVertex>& out) {
-  TopoMeshEdge const first = f.firstEdge();
-  TopoMeshEdge h = first;
-  int n = f.numVertices();
-  do {
-    out.push_back(h.origin());
-    h = h.next();
-  } while (h != first && --n > 0);
+  detail::forEachFaceEdge(f, [&](TopoMeshEdge h) { out.push_back(h.origin()); });
 }
 
 void sortUnique(zo::vector<TopoMeshVertex>& out) {

@@ -6,20 +6,13 @@
 
 #include "Base/zo/zoReference.h"
 #include "Geometry/alg/mesh/zoGeomMeshTwin.h"
+#include "Geometry/alg/mesh/zoGeomTopoMeshFaceWalkPrivate.h"
 
 namespace zoGeom {
 
 namespace {
 
-template <class F> void forEachEdge(TopoMeshFace f, F&& visit) {
-  TopoMeshEdge const first = f.firstEdge();
-  TopoMeshEdge h = first;
-  int n = f.numVertices();
-  do {
-    visit(h);
-    h = h.next();
-  } while (h != first && --n > 0);
-}
+using detail::forEachFaceEdge;
 
 class ExtrudeTopoFaceImpl : public zo::ImplBase {
 public:
@@ -48,7 +41,7 @@ TopoMeshFace extrudeFace(TopoMesh& mesh, TopoMeshFace face, zoLinear::AffineMatr
     return TopoMeshFace();
   zo::vector<TopoMeshVertex> o, nv;
   bool attached = false;
-  forEachEdge(face, [&](TopoMeshEdge h) {
+  forEachFaceEdge(face, [&](TopoMeshEdge h) {
     o.push_back(h.origin());
     attached = attached || h.twin();
   });
@@ -83,7 +76,7 @@ bool expandRegion(TopoMesh&, zo::unordered_set<TopoMeshFace> const& region, zo::
       if (!visited.insert(g).second)
         continue;
       corners += static_cast<std::size_t>(g.numVertices());
-      forEachEdge(g, [&](TopoMeshEdge u) {
+      forEachFaceEdge(g, [&](TopoMeshEdge u) {
         TopoMeshEdge const t = u.twin();
         if (t && region.count(t.face())) {
           if (!visited.count(t.face()))
@@ -130,7 +123,7 @@ void ExtrudeTopoFace::operator()(zo::unordered_set<TopoMeshFace>& faces, zo::uno
   d.clear();
   newFaces.clear();
   for (TopoMeshFace f : faces)
-    forEachEdge(f, [&](TopoMeshEdge h) {
+    forEachFaceEdge(f, [&](TopoMeshEdge h) {
       d.regionVertices.insert(h.origin());
       d.regionVertices.insert(h.destination());
     });
@@ -139,7 +132,7 @@ void ExtrudeTopoFace::operator()(zo::unordered_set<TopoMeshFace>& faces, zo::uno
   zo::vector<TopoMeshVertex> corners;
   for (TopoMeshFace f : faces) {
     corners.clear();
-    forEachEdge(f, [&](TopoMeshEdge h) { corners.push_back(d.newVertex[h.origin()]); });
+    forEachFaceEdge(f, [&](TopoMeshEdge h) { corners.push_back(d.newVertex[h.origin()]); });
     if (TopoMeshFace const copy = mesh.allocFace(corners))
       newFaces.insert(copy);
   }

@@ -19,6 +19,7 @@
 
 #include "Geometry/alg/mesh/zoGeomMeshTwin.h"
 #include "Geometry/alg/mesh/zoGeomTopoMeshAdjacency.h"
+#include "Geometry/alg/mesh/zoGeomTopoMeshFaceWalkPrivate.h"
 
 namespace zoGeom {
 
@@ -63,6 +64,29 @@ struct VertexPointSums {
     return Point(r[0], r[1], r[2]);
   }
 };
+
+// The ring of v into ring when it is one closed fan of all v's half-edges, each twinned: the
+// interior case, walked as the ring iterator walks it (ccw: h -> h.prev().twin(), else
+// h -> h.twin().next(), from the first edge) without its fan bookkeeping. False otherwise
+// (boundary, several fans, no half-edge); the caller then takes the general path.
+bool closedRing(TopoMeshVertex v, bool ccw, zo::vector<TopoMeshEdge>& ring) {
+  ring.clear();
+  TopoMeshEdge const first = v.firstEdge();
+  if (!first)
+    return false;
+  std::size_t const valence = static_cast<std::size_t>(v.valence());
+  TopoMeshEdge h = first;
+  do {
+    if (ring.size() == valence)
+      return false;
+    ring.push_back(h);
+    TopoMeshEdge const t = ccw ? h.prev().twin() : h.twin();
+    if (!t || (!ccw && !h.prev().twin()))
+      return false;
+    h = ccw ? t : t.next();
+  } while (h != first);
+  return ring.size() == valence;
+}
 
 // Weights 1/8, 1/8 and 3/4 on the two boundary neighbours and the vertex.
 Point boundaryPoint(Point const& a, Point const& b, Point const& P) {
@@ -162,10 +186,19 @@ TopoMesh* subdivideLevel(TopoMesh const& in, bool partial, Maps const* maps) {
       ep[t.id()] = m;
   }
   // Vertex points; the partial rule makes them for interior vertices only.
+  zo::vector<TopoMeshEdge> ring;
   for (TopoMeshVertex v = in.firstVertex(); v; v = v.nextInList()) {
     Point const P = v.point();
     Point q = P;
-    if (!v.onBoundary()) {
+    if (closedRing(v, partial, ring)) {
+      VertexPointSums sums(P);
+      for (TopoMeshEdge h : ring) {
+        sums.addMid(zoLinear::combine(P, h.destination().point()));
+        if (TopoMeshVertex const f = fp[h.face().id()])
+          sums.addFace(f.point());
+      }
+      q = sums.interiorPoint();
+    } else if (!v.onBoundary()) {
       VertexPointSums sums(P);
       for (TopoMeshEdgeVertexIterator it(v, partial); TopoMeshEdge h = it.next();) {
         sums.addMid(zoLinear::combine(h.origin().point(), h.destination().point()));
@@ -200,10 +233,7 @@ TopoMesh* subdivideLevel(TopoMesh const& in, bool partial, Maps const* maps) {
         continue;
       visited[f.id()] = 1;
       TopoMeshVertex const a = fp[f.id()];
-      TopoMeshEdge const first = f.firstEdge();
-      TopoMeshEdge u = first;
-      int n = f.numVertices();
-      do {
+      detail::forEachFaceEdge(f, [&](TopoMeshEdge u) {
         TopoMeshEdge const t = u.twin();
         if (t && !visited[t.face().id()])
           queue.push_back(t.face());
@@ -218,13 +248,16 @@ TopoMesh* subdivideLevel(TopoMesh const& in, bool partial, Maps const* maps) {
             maps->edges->emplace_hint(maps->edges->end(), q1.next(), un);
           }
         }
-        u = un;
-      } while (u != first && --n > 0);
+      });
     }
   }
   meshTwin(o);
   return out.release();
 }
+
+TopoMesh* subdivideFullLevel(TopoMesh const& in, Maps const* maps) { return subdivideLevel(in, false, maps); }
+TopoMesh* subdividePartialLevel(TopoMesh const& in, Maps const* maps) { return subdivideLevel(in, true, maps); }
+using LevelFn = TopoMesh* (*)(TopoMesh const&, Maps const*);
 
 // Leads the entries of m one step further back through p: a value that is a key of p takes p's
 // value, any other entry goes. p's keys are handles of one mesh, looked up by id.
@@ -250,8 +283,8 @@ template <class H> void composeEntityMap(zo::map<H, H>& m, zo::map<H, H> const& 
 
 // The several-level procedure over subdivideLevel; maps may be null. A level without half-edges
 // would give the same mesh again, so the levels stop there.
-TopoMesh* subdivideLevels(TopoMesh const& base, int levels, bool partial, Maps const* maps) {
-  TopoMesh* cur = subdivideLevel(base, partial, maps);
+TopoMesh* subdivideLevels(TopoMesh const& base, int levels, LevelFn level, Maps const* maps) {
+  TopoMesh* cur = level(base, maps);
   for (int k = 2; k <= levels && cur->numEdges() > 0; ++k) {
     FaceMap f0;
     EdgeMap e0;
@@ -261,7 +294,7 @@ TopoMesh* subdivideLevels(TopoMesh const& base, int levels, bool partial, Maps c
       e0.swap(*maps->edges);
       v0.swap(*maps->vertices);
     }
-    TopoMesh* next = subdivideLevel(*cur, partial, maps);
+    TopoMesh* next = level(*cur, maps);
     if (maps) {
       composeEntityMap(*maps->faces, f0);
       composeEntityMap(*maps->edges, e0);
@@ -321,12 +354,20 @@ void subdivideLevelInPlace(TopoMesh& mesh, zo::vector<std::uint32_t>* faceOf, zo
   // New positions of the old vertices, read two steps along the split edges.
   zo::vector<std::pair<TopoMeshVertex, Point>> moves;
   moves.reserve(static_cast<std::size_t>(mesh.numVertices()));
+  zo::vector<TopoMeshEdge> ring;
   for (TopoMeshVertex v = mesh.firstVertex(); v; v = v.nextInList()) {
     if (isEdgePoint(v))
       break; // list order is id order: the rest are this level's
     Point const P = v.point();
     Point q = P;
-    if (!v.onBoundary()) {
+    if (closedRing(v, false, ring)) {
+      VertexPointSums sums(P);
+      for (TopoMeshEdge h : ring) {
+        sums.addMid(zoLinear::combine(P, h.next().next().origin().point()));
+        sums.addFace(centroid[h.face().id()]);
+      }
+      q = sums.interiorPoint();
+    } else if (!v.onBoundary()) {
       VertexPointSums sums(P);
       for (TopoMeshEdgeVertexIterator it(v); TopoMeshEdge h = it.next();) {
         sums.addMid(zoLinear::combine(P, h.next().next().origin().point()));
@@ -377,13 +418,13 @@ TopoMesh* computeSubdivMesh(TopoMesh& mesh, int levels, FaceMap& faceMap, EdgeMa
   if (levels < 1 || !fullLevelsFit(mesh, levels))
     return nullptr;
   Maps const maps{&faceMap, &edgeMap, &vertexMap};
-  return subdivideLevels(mesh, levels, false, &maps);
+  return subdivideLevels(mesh, levels, subdivideFullLevel, &maps);
 }
 
 TopoMesh* computeSubdivMesh(TopoMesh& mesh, int levels) {
   if (levels < 1 || !fullLevelsFit(mesh, levels))
     return nullptr;
-  return subdivideLevels(mesh, levels, false, nullptr);
+  return subdivideLevels(mesh, levels, subdivideFullLevel, nullptr);
 }
 
 namespace {
@@ -498,19 +539,13 @@ TopoMesh* computePartialSubdivMesh(zo::unordered_set<TopoMeshEntity>& selection,
   zo::vector<TopoMeshVertex> fc;
   for (TopoMeshFace f : ringFaces) {
     fc.clear();
-    TopoMeshEdge const first = f.firstEdge();
-    TopoMeshEdge h = first;
-    int n = f.numVertices();
-    do {
-      fc.push_back(toPatch[h.origin()]);
-      h = h.next();
-    } while (h != first && --n > 0);
+    detail::forEachFaceEdge(f, [&](TopoMeshEdge h) { fc.push_back(toPatch[h.origin()]); });
     TopoMeshFace const pf = patch.allocFace(fc);
     if (!pf)
       continue;
     patchToFace.push_back(f); // patch face ids count from 0 in allocation order
     TopoMeshEdge ph = pf.firstEdge();
-    h = first;
+    TopoMeshEdge h = f.firstEdge();
     for (int k = pf.numVertices(); k > 0; --k, ph = ph.next(), h = h.next()) {
       if (ph.id() >= patchToEdge.size())
         patchToEdge.resize(static_cast<std::size_t>(ph.id()) + 1);
@@ -520,7 +555,7 @@ TopoMesh* computePartialSubdivMesh(zo::unordered_set<TopoMeshEntity>& selection,
   meshTwin(patch);
 
   Maps const maps{&faceMap, &edgeMap, &vertexMap};
-  TopoMesh* result = subdivideLevels(patch, levels, true, &maps);
+  TopoMesh* result = subdivideLevels(patch, levels, subdividePartialLevel, &maps);
   for (auto& kv : faceMap)
     kv.second = patchToFace[kv.second.id()];
   for (auto& kv : edgeMap)
@@ -542,17 +577,13 @@ namespace {
 // The area-weighted normal of a face (Newell's sum over its corners).
 Vector faceNormal(TopoMeshFace f) {
   Vector n;
-  TopoMeshEdge const first = f.firstEdge();
-  TopoMeshEdge h = first;
-  int k = f.numVertices();
-  do {
+  detail::forEachFaceEdge(f, [&](TopoMeshEdge h) {
     Point const& a = h.origin().point();
     Point const& b = h.destination().point();
     n.x += (a.y - b.y) * (a.z + b.z);
     n.y += (a.z - b.z) * (a.x + b.x);
     n.z += (a.x - b.x) * (a.y + b.y);
-    h = h.next();
-  } while (h != first && --k > 0);
+  });
   return n;
 }
 
@@ -561,42 +592,58 @@ Vector faceNormal(TopoMeshFace f) {
 void computeSubdivMeshNormals(TopoMesh const& mesh, zo::map<TopoMeshVertex, zoLinear::Normal>& normals) {
   normals.clear();
   double const pi = 3.14159265358979323846;
-  zo::vector<TopoMeshEntity> pairs;
+  // The ring's neighbours e_i and diagonal corners f_i, from the (half-edge, face) pairs of the
+  // counter-clockwise ring (getAdjacentEntities' order), read once per vertex.
+  zo::vector<Vector> e, f;
   zo::vector<double> cs;
+  zo::vector<TopoMeshEdge> ring;
   int csFor = -1;
   for (TopoMeshVertex v = mesh.firstVertex(); v; v = v.nextInList()) {
+    e.clear();
+    f.clear();
+    bool open = false;
+    if (closedRing(v, true, ring)) {
+      for (TopoMeshEdge h : ring) {
+        TopoMeshEdge const hn = h.next();
+        e.push_back(hn.origin().point().asVector());
+        f.push_back(hn.next().origin().point().asVector());
+      }
+    } else {
+      for (TopoMeshEdgeVertexIterator it(v, true); TopoMeshEdge h = it.next();) {
+        open = open || !h.twin() || !h.prev().twin();
+        TopoMeshEdge const hn = h.next();
+        e.push_back(hn.origin().point().asVector());
+        f.push_back(hn.next().origin().point().asVector());
+      }
+    }
     zoLinear::Normal normal;
-    if (v.onBoundary()) {
+    int const n = static_cast<int>(e.size());
+    if (open) {
       // The masks need a closed ring; an open one gets the mean plane of its faces.
       Vector sum;
       for (TopoMeshEdgeVertexIterator it(v); TopoMeshEdge h = it.next();)
         sum += faceNormal(h.face());
       normal = zoLinear::Normal(sum);
-    } else {
-      getAdjacentEntities(v, pairs);
-      int const n = static_cast<int>(pairs.size() / 2);
-      if (n > 0) {
-        if (n != csFor) {
-          cs.resize(static_cast<std::size_t>(n));
-          for (int i = 0; i < n; ++i)
-            cs[i] = std::cos(2.0 * pi * i / n);
-          csFor = n;
-        }
-        double const c1 = std::cos(2.0 * pi / n);
-        double const A = 1.0 + c1 + std::cos(pi / n) * std::sqrt(2.0 * (9.0 + c1));
-        auto e = [&](int i) { return pairs[2 * (i % n)].asEdge().destination().point().asVector(); };
-        auto f = [&](int i) { return pairs[2 * (i % n)].asEdge().next().next().origin().point().asVector(); };
-        Vector a1, a2, b1, b2;
-        for (int i = 0; i < n; ++i) {
-          double const ci = cs[i], wi = cs[i] + cs[(i + 1) % n];
-          a1 += ci * e(i);
-          a2 += ci * e(i + 1);
-          b1 += wi * f(i);
-          b2 += wi * f(i + 1);
-        }
-        Vector const t1 = A * a1 + b1, t2 = A * a2 + b2;
-        normal = zoLinear::Normal(zoLinear::cross(t1, t2));
+    } else if (n > 0) {
+      if (n != csFor) {
+        cs.resize(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i)
+          cs[i] = std::cos(2.0 * pi * i / n);
+        csFor = n;
       }
+      double const c1 = std::cos(2.0 * pi / n);
+      double const A = 1.0 + c1 + std::cos(pi / n) * std::sqrt(2.0 * (9.0 + c1));
+      Vector a1, a2, b1, b2;
+      for (int i = 0; i < n; ++i) {
+        int const j = i + 1 < n ? i + 1 : 0;
+        double const ci = cs[i], wi = cs[i] + cs[j];
+        a1 += ci * e[i];
+        a2 += ci * e[j];
+        b1 += wi * f[i];
+        b2 += wi * f[j];
+      }
+      Vector const t1 = A * a1 + b1, t2 = A * a2 + b2;
+      normal = zoLinear::Normal(zoLinear::cross(t1, t2));
     }
     normals.emplace_hint(normals.end(), v, normal);
   }

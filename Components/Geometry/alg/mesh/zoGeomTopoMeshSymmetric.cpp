@@ -7,15 +7,22 @@
 
 #include "Geometry/alg/mesh/zoGeomTopoMeshSymmetric.h"
 
+#include <algorithm>
+
 #include "Geometry/alg/mesh/zoGeomMeshTwin.h"
 #include "Geometry/alg/mesh/zoGeomTopoMeshAdjacency.h"
 #include "Geometry/alg/mesh/zoGeomTopoMeshDeleteFaces.h"
+#include "Geometry/alg/mesh/zoGeomTopoMeshFaceWalkPrivate.h"
 
 namespace zoGeom {
 
 namespace {
 
 using MirrorMap = zo::unordered_map<TopoMeshEntity, TopoMeshEntity>;
+using topo_detail::Records;
+
+// The mirror of each vertex by id (null for none), beside the entity map the caller receives.
+using MirrorOf = zo::vector<TopoMeshVertex>;
 
 void removeNegativeHalf(TopoMesh& mesh, zoLinear::Plane const& plane, zo::unordered_set<TopoMeshVertex>& removed) {
   zo::unordered_set<TopoMeshFace> faces;
@@ -34,16 +41,20 @@ void removeNegativeHalf(TopoMesh& mesh, zoLinear::Plane const& plane, zo::unorde
 }
 
 void mirrorVertices(TopoMesh& mesh, zoLinear::Plane const& plane, zo::vector<TopoMeshVertex> const& vertices,
-                    MirrorMap& map) {
+                    MirrorMap& map, MirrorOf& mirrorOf) {
   zoLinear::AffineMatrix m(1.0);
   m.mirror(plane);
-  for (TopoMeshVertex v : vertices)
-    map[TopoMeshEntity(v)] = TopoMeshEntity(mesh.allocVertex(v.point() * m));
+  mirrorOf.assign(Records::vertices(mesh).size(), TopoMeshVertex());
+  for (TopoMeshVertex v : vertices) {
+    TopoMeshVertex const w = mesh.allocVertex(v.point() * m);
+    mirrorOf[v.id()] = w;
+    map[TopoMeshEntity(v)] = TopoMeshEntity(w);
+  }
 }
 
 // Joins every boundary loop through the mirrored vertices to its mirror image.
-void bridgeBoundaryLoops(TopoMesh& mesh, zo::vector<TopoMeshVertex> const& vertices, MirrorMap const& map) {
-  zo::unordered_set<TopoMeshEdge> listed;
+void bridgeBoundaryLoops(TopoMesh& mesh, zo::vector<TopoMeshVertex> const& vertices, MirrorOf const& mirrorOf) {
+  zo::vector<char> listed(Records::edges(mesh).size(), 0);
   zo::vector<TopoMeshEdge> loops;
   std::size_t const bound = static_cast<std::size_t>(mesh.numEdges());
   for (TopoMeshVertex v : vertices) {
@@ -51,59 +62,54 @@ void bridgeBoundaryLoops(TopoMesh& mesh, zo::vector<TopoMeshVertex> const& verti
       continue;
     // Every boundary fan of v, so a vertex where two loops meet starts both.
     for (TopoMeshEdgeVertexIterator it(v); TopoMeshEdge start = it.next();) {
-      if (start.twin() || listed.count(start))
+      if (start.twin() || listed[start.id()])
         continue;
       TopoMeshEdge h = start;
-      for (std::size_t k = 0; h && k < bound && listed.insert(h).second; ++k) {
+      for (std::size_t k = 0; h && k < bound && !listed[h.id()]; ++k) {
+        listed[h.id()] = 1;
         loops.push_back(h);
         h = TopoMeshBoundaryIterator::nextBoundaryEdge(h);
-        if (h == start)
-          break;
       }
     }
   }
   for (TopoMeshEdge h : loops) {
-    auto mu = map.find(TopoMeshEntity(h.origin()));
-    auto mw = map.find(TopoMeshEntity(h.destination()));
-    if (mu == map.end() || mw == map.end())
-      continue;
-    mesh.allocQuad(h.destination(), h.origin(), mu->second.asVertex(), mw->second.asVertex());
+    TopoMeshVertex const u = h.origin(), w = h.destination();
+    if (mirrorOf[u.id()] && mirrorOf[w.id()])
+      mesh.allocQuad(w, u, mirrorOf[u.id()], mirrorOf[w.id()]);
   }
 }
 
 // Mirrors the faces (breadth-first over twins inside the set), corners reversed, then pairs.
-void mirrorFaces(TopoMesh& mesh, zo::vector<TopoMeshFace> const& order, zo::unordered_set<TopoMeshFace> const& set,
-                 MirrorMap& map) {
-  zo::unordered_set<TopoMeshFace> visited;
+// inSet flags the set's faces by id.
+void mirrorFaces(TopoMesh& mesh, zo::vector<TopoMeshFace> const& order, zo::vector<char> const& inSet,
+                 MirrorMap& map, MirrorOf const& mirrorOf) {
+  zo::vector<char> visited(inSet.size(), 0);
   zo::vector<TopoMeshFace> queue;
   zo::vector<TopoMeshVertex> corners;
   for (TopoMeshFace seed : order) {
-    if (visited.count(seed))
+    if (visited[seed.id()])
       continue;
     queue.clear();
     queue.push_back(seed);
     for (std::size_t head = 0; head < queue.size(); ++head) {
       TopoMeshFace const g = queue[head];
-      if (!visited.insert(g).second)
+      if (visited[g.id()])
         continue;
+      visited[g.id()] = 1;
       corners.clear();
-      TopoMeshEdge const first = g.firstEdge();
-      TopoMeshEdge h = first;
-      int n = g.numVertices();
       bool complete = true;
-      do {
-        auto it = map.find(TopoMeshEntity(h.origin()));
-        if (it == map.end())
-          complete = false;
-        else
-          corners.insert(corners.begin(), it->second.asVertex());
+      detail::forEachFaceEdge(g, [&](TopoMeshEdge h) {
+        TopoMeshVertex const m = mirrorOf[h.origin().id()];
+        complete = complete && m;
+        corners.push_back(m);
         TopoMeshEdge const t = h.twin();
-        if (t && set.count(t.face()) && !visited.count(t.face()))
+        if (t && t.face().id() < inSet.size() && inSet[t.face().id()] && !visited[t.face().id()])
           queue.push_back(t.face());
-        h = h.next();
-      } while (h != first && --n > 0);
+      });
       if (!complete)
         continue;
+      // The mirrored corners in reverse order, from the mirror of the last corner.
+      std::reverse(corners.begin(), corners.end());
       if (TopoMeshFace const mf = mesh.allocFace(corners))
         map[TopoMeshEntity(g)] = TopoMeshEntity(mf);
     }
@@ -130,11 +136,14 @@ void makeSymmetric(TopoMesh& mesh, zoLinear::Plane const& plane, MirrorMap& mirr
   faces.reserve(static_cast<std::size_t>(mesh.numFaces()));
   for (TopoMeshFace f = mesh.firstFace(); f; f = f.nextInList())
     faces.push_back(f);
-  zo::unordered_set<TopoMeshFace> const faceSet(faces.begin(), faces.end());
+  zo::vector<char> inSet(Records::faces(mesh).size(), 0);
+  for (TopoMeshFace f : faces)
+    inSet[f.id()] = 1;
   mirrors.reserve(vertices.size() + faces.size());
-  mirrorVertices(mesh, plane, vertices, mirrors);
-  bridgeBoundaryLoops(mesh, vertices, mirrors);
-  mirrorFaces(mesh, faces, faceSet, mirrors);
+  MirrorOf mirrorOf;
+  mirrorVertices(mesh, plane, vertices, mirrors, mirrorOf);
+  bridgeBoundaryLoops(mesh, vertices, mirrorOf);
+  mirrorFaces(mesh, faces, inSet, mirrors, mirrorOf);
   notify(mesh);
 }
 
@@ -154,35 +163,37 @@ TopoMesh* computeSymmetricCopy(TopoMesh& mesh, zoLinear::Plane const& plane, Mir
 void makeSymmetricable(TopoMesh& mesh, zoLinear::Plane const& plane, zo::unordered_set<TopoMeshVertex>& removed) {
   removeNegativeHalf(mesh, plane, removed);
   zo::vector<TopoMeshFace> strip;
-  zo::unordered_set<TopoMeshFace> inStrip;
+  zo::vector<char> inStrip(Records::faces(mesh).size(), 0);
   for (TopoMeshFace f = mesh.firstFace(); f; f = f.nextInList())
     if (f.hasBoundaryEdge()) {
       strip.push_back(f);
-      inStrip.insert(f);
+      inStrip[f.id()] = 1;
     }
   // The ring of faces bordering the boundary faces, gathered apart so that the walk over the
   // boundary faces does not see its own additions.
   zo::vector<TopoMeshFace> ring;
   for (TopoMeshFace f : strip) {
-    TopoMeshEdge const first = f.firstEdge();
-    TopoMeshEdge h = first;
-    int n = f.numVertices();
-    do {
+    detail::forEachFaceEdge(f, [&](TopoMeshEdge h) {
       TopoMeshEdge const t = h.twin();
-      if (t && !inStrip.count(t.face()))
+      if (t && !inStrip[t.face().id()])
         ring.push_back(t.face());
-      h = h.next();
-    } while (h != first && --n > 0);
+    });
   }
-  for (TopoMeshFace f : ring)
-    if (inStrip.insert(f).second)
-      strip.push_back(f);
   zo::vector<TopoMeshVertex> corners;
-  getAdjacentVertices(inStrip, corners);
+  for (TopoMeshFace f : ring)
+    if (!inStrip[f.id()]) {
+      inStrip[f.id()] = 1;
+      strip.push_back(f);
+    }
+  for (TopoMeshFace f : strip)
+    detail::forEachFaceEdge(f, [&](TopoMeshEdge h) { corners.push_back(h.origin()); });
+  std::sort(corners.begin(), corners.end(), zo::less<TopoMeshVertex>());
+  corners.erase(std::unique(corners.begin(), corners.end()), corners.end());
   MirrorMap map;
-  mirrorVertices(mesh, plane, corners, map);
-  bridgeBoundaryLoops(mesh, corners, map);
-  mirrorFaces(mesh, strip, inStrip, map);
+  MirrorOf mirrorOf;
+  mirrorVertices(mesh, plane, corners, map, mirrorOf);
+  bridgeBoundaryLoops(mesh, corners, mirrorOf);
+  mirrorFaces(mesh, strip, inStrip, map, mirrorOf);
   notify(mesh);
 }
 
