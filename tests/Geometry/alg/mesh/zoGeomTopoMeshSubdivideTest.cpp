@@ -476,8 +476,9 @@ TEST(TopoMeshSubdivNormals, FlatGrid) {
     EXPECT_NEAR(kv.second.x, 0, 1e-12);
     EXPECT_NEAR(kv.second.y, 0, 1e-12);
     EXPECT_NEAR(std::fabs(kv.second.z), 1, 1e-12);
-    if (!kv.first.onBoundary())
+    if (!kv.first.onBoundary()) {
       EXPECT_NEAR(kv.second.z, 1, 1e-12);
+    }
   }
 }
 

@@ -105,3 +105,32 @@ TEST(TopoMeshSymmetric, EveryLoopJoined) {
   EXPECT_EQ(m->numFaces(), 8 + 8 + 12 + 4);
   EXPECT_EQ(zoTest::eulerCharacteristic(*m), 0);
 }
+
+// Two unit squares standing at x = 1 that touch at one corner: two boundary loops through one
+// vertex. Both are joined to their mirrors about x = 0 (4 quads each), whatever loop is walked
+// first: 2 + 2 + 8 faces, every half-edge paired.
+TEST(TopoMeshSymmetric, LoopsSharingAVertex) {
+  Polygons p;
+  p.points = {{1, 0, 0}, {1, 1, 0}, {1, 1, 1}, {1, 0, 1}, {1, 2, 1}, {1, 2, 2}, {1, 1, 2}};
+  p.faces = {{0, 1, 2, 3}, {2, 4, 5, 6}};
+  auto m = buildTopoMesh(p);
+  makeSymmetric(*m, Plane(Point(0, 0, 0), Normal(1, 0, 0)));
+  EXPECT_EQ(m->numFaces(), 12);
+  EXPECT_EQ(m->numVertices(), 14);
+  EXPECT_TRUE(isClosed(*m));
+}
+
+// makeSymmetricable on a 6 x 6 grid standing at x = 1, in front of x = 0: the strip is the 20
+// rim faces and the 12 faces bordering them (not the 4 in the middle), so 32 faces are mirrored
+// and the outer loop (24 edges) is joined: 36 + 32 + 24 faces.
+TEST(TopoMeshSymmetric, SymmetricableStripIsOneRingWide) {
+  Polygons g = quadGrid(6, 6);
+  for (auto& q : g.points)
+    q = Point(1, q.x, q.y);
+  auto m = buildTopoMesh(g);
+  zo::unordered_set<TopoMeshVertex> removed;
+  makeSymmetricable(*m, Plane(Point(0, 0, 0), Normal(1, 0, 0)), removed);
+  EXPECT_TRUE(removed.empty());
+  EXPECT_EQ(m->numFaces(), 36 + 32 + 24);
+  EXPECT_EQ(zoTest::checkTopoMesh(*m), "");
+}
