@@ -33,22 +33,10 @@ void deleteTopoMeshFaces(TopoMesh& mesh, zo::unordered_set<TopoMeshFace> const& 
   }
   zo::vector<TopoMeshFace> queue;
   for (TopoMeshFace seed : faces) {
-    if (seed.mesh() != &mesh || !inSet[seed.id()] || visited[seed.id()])
-      continue;
-    queue.clear();
-    queue.push_back(seed);
-    for (std::size_t head = 0; head < queue.size(); ++head) {
-      TopoMeshFace const f = queue[head];
-      if (visited[f.id()])
-        continue;
-      visited[f.id()] = 1;
-      detail::forEachFaceEdge(f, [&](TopoMeshEdge h) {
-        TopoMeshEdge const t = h.twin();
-        if (t && inSet[t.face().id()] && !visited[t.face().id()])
-          queue.push_back(t.face());
-      });
-      mesh.deleteFace(f);
-    }
+    if (seed.mesh() == &mesh && inSet[seed.id()])
+      detail::breadthFirstFaces(
+          seed, visited, queue, [&](TopoMeshFace g) { return inSet[g.id()] != 0; },
+          [&](TopoMeshFace g) { mesh.deleteFace(g); });
   }
   TopoMeshModification mod(mesh, TopoMeshModification::Topology);
   mesh.modified(mod);

@@ -2,6 +2,7 @@
 
 // The walk around a half-edge face shared by the modelling operations.
 
+#include "Base/zo/zoContainers.h"
 #include "Geometry/defs/zoGeomTopoMesh.h"
 
 namespace zoGeom {
@@ -18,6 +19,31 @@ template <class F> void forEachFaceEdge(TopoMeshFace f, F&& visit) {
     visit(h);
     h = next;
   } while (h != first && --n > 0);
+}
+
+// Walks the faces reached from seed breadth first over twins, queueing a neighbour when
+// inside(face) holds; each face not visited yet (visited: a flag per face id, covering every
+// face id) is marked, its neighbours queued and then visit(face) called, so visit may delete it.
+// queue is scratch, reused between calls.
+template <class Inside, class Visit>
+void breadthFirstFaces(TopoMeshFace seed, zo::vector<char>& visited, zo::vector<TopoMeshFace>& queue,
+                       Inside&& inside, Visit&& visit) {
+  if (visited[seed.id()])
+    return;
+  queue.clear();
+  queue.push_back(seed);
+  for (std::size_t head = 0; head < queue.size(); ++head) {
+    TopoMeshFace const f = queue[head];
+    if (visited[f.id()])
+      continue;
+    visited[f.id()] = 1;
+    forEachFaceEdge(f, [&](TopoMeshEdge h) {
+      TopoMeshEdge const t = h.twin();
+      if (t && inside(t.face()) && !visited[t.face().id()])
+        queue.push_back(t.face());
+    });
+    visit(f);
+  }
 }
 
 } // namespace detail

@@ -222,35 +222,24 @@ TopoMesh* subdivideLevel(TopoMesh const& in, bool partial, Maps const* maps) {
   // half-edges along the input edges (edge point to vertex point, vertex point to edge point).
   zo::vector<char> visited(nf, 0);
   zo::vector<TopoMeshFace> queue;
-  for (TopoMeshFace seed = in.firstFace(); seed; seed = seed.nextInList()) {
-    if (visited[seed.id()])
-      continue;
-    queue.clear();
-    queue.push_back(seed);
-    for (std::size_t head = 0; head < queue.size(); ++head) {
-      TopoMeshFace const f = queue[head];
-      if (visited[f.id()])
-        continue;
-      visited[f.id()] = 1;
+  auto any = [](TopoMeshFace) { return true; };
+  for (TopoMeshFace seed = in.firstFace(); seed; seed = seed.nextInList())
+    detail::breadthFirstFaces(seed, visited, queue, any, [&](TopoMeshFace f) {
       TopoMeshVertex const a = fp[f.id()];
       detail::forEachFaceEdge(f, [&](TopoMeshEdge u) {
-        TopoMeshEdge const t = u.twin();
-        if (t && !visited[t.face().id()])
-          queue.push_back(t.face());
         TopoMeshEdge const un = u.next();
         TopoMeshVertex const b = ep[u.id()], d = vp[un.origin().id()], e = ep[un.id()];
-        if (a && b && d && e) {
-          TopoMeshFace const quad = o.allocQuad(a, b, d, e);
-          if (quad && maps) {
-            maps->faces->emplace_hint(maps->faces->end(), quad, f);
-            TopoMeshEdge const q1 = quad.firstEdge().next();
-            maps->edges->emplace_hint(maps->edges->end(), q1, u);
-            maps->edges->emplace_hint(maps->edges->end(), q1.next(), un);
-          }
+        if (!a || !b || !d || !e)
+          return;
+        TopoMeshFace const quad = o.allocQuad(a, b, d, e);
+        if (quad && maps) {
+          maps->faces->emplace_hint(maps->faces->end(), quad, f);
+          TopoMeshEdge const q1 = quad.firstEdge().next();
+          maps->edges->emplace_hint(maps->edges->end(), q1, u);
+          maps->edges->emplace_hint(maps->edges->end(), q1.next(), un);
         }
       });
-    }
-  }
+    });
   meshTwin(o);
   return out.release();
 }

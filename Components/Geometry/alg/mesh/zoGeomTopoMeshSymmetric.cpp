@@ -86,38 +86,34 @@ void mirrorFaces(TopoMesh& mesh, zo::vector<TopoMeshFace> const& order, zo::vect
   zo::vector<char> visited(inSet.size(), 0);
   zo::vector<TopoMeshFace> queue;
   zo::vector<TopoMeshVertex> corners;
-  for (TopoMeshFace seed : order) {
-    if (visited[seed.id()])
-      continue;
-    queue.clear();
-    queue.push_back(seed);
-    for (std::size_t head = 0; head < queue.size(); ++head) {
-      TopoMeshFace const g = queue[head];
-      if (visited[g.id()])
-        continue;
-      visited[g.id()] = 1;
+  auto inside = [&](TopoMeshFace g) { return g.id() < inSet.size() && inSet[g.id()]; };
+  for (TopoMeshFace seed : order)
+    detail::breadthFirstFaces(seed, visited, queue, inside, [&](TopoMeshFace g) {
       corners.clear();
       bool complete = true;
       detail::forEachFaceEdge(g, [&](TopoMeshEdge h) {
         TopoMeshVertex const m = mirrorOf[h.origin().id()];
         complete = complete && m;
         corners.push_back(m);
-        TopoMeshEdge const t = h.twin();
-        if (t && t.face().id() < inSet.size() && inSet[t.face().id()] && !visited[t.face().id()])
-          queue.push_back(t.face());
       });
       if (!complete)
-        continue;
+        return;
       // The mirrored corners in reverse order, from the mirror of the last corner.
       std::reverse(corners.begin(), corners.end());
       if (TopoMeshFace const mf = mesh.allocFace(corners))
         map[TopoMeshEntity(g)] = TopoMeshEntity(mf);
-    }
-  }
+    });
   meshTwin(mesh);
 }
 
-void notify(TopoMesh& mesh) {
+// Mirrors the vertices, joins the loops, mirrors the faces (flagged by id in inSet), pairs and
+// sends the closing notice.
+void mirrorAndJoin(TopoMesh& mesh, zoLinear::Plane const& plane, zo::vector<TopoMeshVertex> const& vertices,
+                   zo::vector<TopoMeshFace> const& faces, zo::vector<char> const& inSet, MirrorMap& map) {
+  MirrorOf mirrorOf;
+  mirrorVertices(mesh, plane, vertices, map, mirrorOf);
+  bridgeBoundaryLoops(mesh, vertices, mirrorOf);
+  mirrorFaces(mesh, faces, inSet, map, mirrorOf);
   TopoMeshModification mod(mesh, TopoMeshModification::Topology);
   mesh.modified(mod);
 }
@@ -140,11 +136,7 @@ void makeSymmetric(TopoMesh& mesh, zoLinear::Plane const& plane, MirrorMap& mirr
   for (TopoMeshFace f : faces)
     inSet[f.id()] = 1;
   mirrors.reserve(vertices.size() + faces.size());
-  MirrorOf mirrorOf;
-  mirrorVertices(mesh, plane, vertices, mirrors, mirrorOf);
-  bridgeBoundaryLoops(mesh, vertices, mirrorOf);
-  mirrorFaces(mesh, faces, inSet, mirrors, mirrorOf);
-  notify(mesh);
+  mirrorAndJoin(mesh, plane, vertices, faces, inSet, mirrors);
 }
 
 void makeSymmetric(TopoMesh& mesh, zoLinear::Plane const& plane) {
@@ -190,11 +182,7 @@ void makeSymmetricable(TopoMesh& mesh, zoLinear::Plane const& plane, zo::unorder
   std::sort(corners.begin(), corners.end(), zo::less<TopoMeshVertex>());
   corners.erase(std::unique(corners.begin(), corners.end()), corners.end());
   MirrorMap map;
-  MirrorOf mirrorOf;
-  mirrorVertices(mesh, plane, corners, map, mirrorOf);
-  bridgeBoundaryLoops(mesh, corners, mirrorOf);
-  mirrorFaces(mesh, strip, inStrip, map, mirrorOf);
-  notify(mesh);
+  mirrorAndJoin(mesh, plane, corners, strip, inStrip, map);
 }
 
 void makeSymmetricable(TopoMesh& mesh, zoLinear::Plane const& plane) {

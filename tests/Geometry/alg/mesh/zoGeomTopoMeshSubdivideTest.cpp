@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <memory>
 
@@ -258,6 +259,20 @@ TEST(TopoMeshSubdivide, RefusedLevelsLeaveMapsAlone) {
   std::string const before = zoTest::dumpTopoMesh(*m);
   computeSubdivMeshInPlace(*m, 16);
   EXPECT_EQ(zoTest::dumpTopoMesh(*m), before);
+}
+
+// A mesh of vertices only: every level would give the same vertices again, so even the largest
+// level count returns at once, with the vertices where they were.
+TEST(TopoMeshSubdivide, VerticesOnlyStopAfterOneLevel) {
+  Polygons p;
+  p.points = {{1, 2, 3}, {4, 5, 6}};
+  auto m = buildTopoMesh(p);
+  std::unique_ptr<TopoMesh> r(computeSubdivMesh(*m, INT_MAX));
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->numVertices(), 2);
+  expectNear(nthVertex(*r, 1).point(), Point(4, 5, 6), 0);
+  computeSubdivMeshInPlace(*m, INT_MAX);
+  EXPECT_EQ(m->numVertices(), 2);
 }
 
 // A vertex without half-edges and the shared corner of two triangles that touch only there (two
