@@ -138,6 +138,26 @@ bool idsFit(std::uint64_t v, std::uint64_t e, std::uint64_t f, int levels, bool 
   return true;
 }
 
+// Pairs the quads of one level as meshTwin would, from the input's pairs. The quad of input
+// half-edge u runs fp -> ep(u) -> vp(dest u) -> ep(next u) (sides 0 to 3, consecutive ids from
+// quadOf[u]): side 3 meets side 0 of next u's quad in the same face, and side 1 meets side 2 of
+// the quad of the twin's predecessor. Each result edge then has exactly these one or two
+// half-edges, as the input's twins are opposite and lie in two faces.
+void pairQuads(TopoMesh const& in, TopoMesh& out, zo::vector<std::uint32_t> const& quadOf) {
+  for (TopoMeshEdge u = in.firstEdge(); u; u = u.nextInList()) {
+    std::uint32_t const q = quadOf[u.id()], qn = quadOf[u.next().id()];
+    if (q == kNone)
+      continue;
+    if (qn != kNone)
+      out.setTwins(out.edgeFromId(q + 3), out.edgeFromId(qn));
+    if (TopoMeshEdge const t = u.twin()) {
+      std::uint32_t const qt = quadOf[t.prev().id()];
+      if (qt != kNone)
+        out.setTwins(out.edgeFromId(q + 1), out.edgeFromId(qt + 2));
+    }
+  }
+}
+
 // One level of an input mesh into a new mesh; partial keeps only what surrounds interior vertices.
 // maps, when given, are cleared and lead from the new mesh to the input.
 TopoMesh* subdivideLevel(TopoMesh const& in, bool partial, Maps const* maps) {
@@ -171,7 +191,13 @@ TopoMesh* subdivideLevel(TopoMesh const& in, bool partial, Maps const* maps) {
     fp[f.id()] = o.allocVertex(f.centroid());
   }
   // Edge points, one per edge; the partial rule needs a twin and an interior end.
+  // Twins that run opposite ways between two faces (checked here) let the quads be paired as
+  // they are made; anything else is left to meshTwin.
+  bool pairable = !partial;
   for (TopoMeshEdge h = in.firstEdge(); h; h = h.nextInList()) {
+    if (TopoMeshEdge const t = h.twin())
+      pairable = pairable && t.twin() == h && t.origin() == h.destination() && t.destination() == h.origin() &&
+                 t.face() != h.face();
     if (ep[h.id()])
       continue;
     TopoMeshEdge const t = h.twin();
@@ -222,6 +248,7 @@ TopoMesh* subdivideLevel(TopoMesh const& in, bool partial, Maps const* maps) {
   // half-edges along the input edges (edge point to vertex point, vertex point to edge point).
   zo::vector<char> visited(nf, 0);
   zo::vector<TopoMeshFace> queue;
+  zo::vector<std::uint32_t> quadOf(pairable ? ne : 0, kNone); // first half-edge of u's quad
   auto any = [](TopoMeshFace) { return true; };
   for (TopoMeshFace seed = in.firstFace(); seed; seed = seed.nextInList())
     detail::breadthFirstFaces(seed, visited, queue, any, [&](TopoMeshFace f) {
@@ -232,6 +259,8 @@ TopoMesh* subdivideLevel(TopoMesh const& in, bool partial, Maps const* maps) {
         if (!a || !b || !d || !e)
           return;
         TopoMeshFace const quad = o.allocQuad(a, b, d, e);
+        if (quad && pairable)
+          quadOf[u.id()] = quad.firstEdge().id();
         if (quad && maps) {
           maps->faces->emplace_hint(maps->faces->end(), quad, f);
           TopoMeshEdge const q1 = quad.firstEdge().next();
@@ -240,7 +269,10 @@ TopoMesh* subdivideLevel(TopoMesh const& in, bool partial, Maps const* maps) {
         }
       });
     });
-  meshTwin(o);
+  if (pairable)
+    pairQuads(in, o, quadOf);
+  else
+    meshTwin(o);
   return out.release();
 }
 

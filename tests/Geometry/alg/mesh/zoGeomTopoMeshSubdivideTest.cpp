@@ -8,6 +8,8 @@
 #include "Geometry/alg/mesh/zoGeomTopoMeshAdjacency.h"
 #include "Geometry/alg/mesh/zoGeomTopoMeshPrimitives.h"
 #include "Geometry/alg/mesh/zoGeomTopoMeshSubdivide.h"
+#include "Geometry/defs/zoGeomDebug.h"
+#include "support/zoTestDebugCapture.h"
 #include "support/zoTestMeshes.h"
 #include "support/zoTestTopoMeshCheck.h"
 #include "zoGeomTopoMeshBuild.h"
@@ -526,6 +528,66 @@ TEST(TopoMeshSubdivNormals, MatchFourLevelsOn) {
       ASSERT_TRUE(limit.isValid());
       double const c = std::fabs(zoLinear::dot(surface, limit));
       EXPECT_GT(c, std::cos(M_PI / 180.0)) << "valence " << kv.second.valence();
+    }
+  }
+}
+
+// The new mesh pairs its quads by construction where the input's twins are opposite and lie in
+// two faces (no meshTwin line), and falls back to meshTwin otherwise (same-direction twins, a
+// face holding both halves of an edge). Either way every half-edge has the twin meshTwin gives
+// the same faces without twins. Fixtures: boundaries and mixed sizes, a bow-tie vertex, an edge
+// of three triangles (one left twinless), a torus, and the two fallback cases.
+TEST(TopoMeshSubdivide, PairingMatchesMeshTwin) {
+  struct Case {
+    char const* name;
+    Polygons p;
+    bool constructed;
+  };
+  Polygons bow;
+  bow.points = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}};
+  bow.faces = {{0, 1, 2}, {0, 3, 4}};
+  Polygons fin; // three triangles on the edge 0-1
+  fin.points = {{0, 0, 0}, {1, 0, 0}, {0.5, 1, 0}, {0.5, -1, 0}, {0.5, 0, 1}};
+  fin.faces = {{0, 1, 2}, {1, 0, 3}, {1, 0, 4}};
+  Polygons same; // two triangles both running 0 -> 1
+  same.points = {{0, 0, 0}, {1, 0, 0}, {0.5, 1, 0}, {0.5, -1, 0}};
+  same.faces = {{0, 1, 2}, {0, 1, 3}};
+  Polygons folded; // a face running 1 -> 2 and 2 -> 1
+  folded.points = {{0, 0, 0}, {1, 0, 0}, {2, 0.5, 0}, {1, 1, 0}};
+  folded.faces = {{0, 1, 2, 1, 3}};
+  std::vector<Case> cases = {{"mixed", mixedPatch(), true}, {"bow-tie", bow, true}, {"fin", fin, true},
+                             {"torus", quadTorus(5, 4), true}, {"same direction", same, false},
+                             {"folded", folded, false}};
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto m = buildTopoMesh(c.p);
+    std::unique_ptr<TopoMesh> r;
+    {
+      zoTest::DebugCapture capture(debugChannel());
+      r.reset(computeSubdivMesh(*m, 1));
+      EXPECT_EQ(capture.text().find("meshTwin") == std::string::npos, c.constructed) << capture.text();
+    }
+    ASSERT_TRUE(r);
+    EXPECT_EQ(zoTest::checkTopoMesh(*r, true), "");
+    // The same faces over the same corners, paired by meshTwin: ids correspond one to one.
+    TopoMesh plain;
+    zo::vector<TopoMeshVertex> vs;
+    for (TopoMeshVertex v = r->firstVertex(); v; v = v.nextInList())
+      vs.push_back(plain.allocVertex(v.point()));
+    for (TopoMeshFace f = r->firstFace(); f; f = f.nextInList()) {
+      zo::vector<TopoMeshVertex> corners;
+      TopoMeshEdge e = f.firstEdge();
+      for (int i = 0; i < f.numVertices(); ++i, e = e.next())
+        corners.push_back(vs[e.origin().id()]);
+      plain.allocFace(corners);
+    }
+    meshTwin(plain);
+    for (TopoMeshEdge e = r->firstEdge(); e; e = e.nextInList()) {
+      TopoMeshEdge const p = plain.edgeFromId(e.id());
+      ASSERT_EQ(static_cast<bool>(e.twin()), static_cast<bool>(p.twin())) << "half-edge " << e.id();
+      if (e.twin()) {
+        EXPECT_EQ(e.twin().id(), p.twin().id()) << "half-edge " << e.id();
+      }
     }
   }
 }
