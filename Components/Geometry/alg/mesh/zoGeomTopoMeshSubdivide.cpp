@@ -40,6 +40,14 @@ struct Maps {
   VertexMap* vertices;
 };
 
+// The maps of one or more levels as flat tables by result id: the id of the element of the
+// level's input (or of the base mesh, once composed) it descends from, kNone for no entry.
+struct LevelMaps {
+  zo::vector<std::uint32_t> faces, edges, vertices;
+};
+
+void setAt(zo::vector<std::uint32_t>& table, std::uint32_t id, std::uint32_t value);
+
 // The sums for one vertex point, as the interior rule reads them.
 struct VertexPointSums {
   double face[3] = {0, 0, 0};
@@ -160,11 +168,11 @@ void pairQuads(TopoMesh const& in, TopoMesh& out, zo::vector<std::uint32_t> cons
 
 // One level of an input mesh into a new mesh; partial keeps only what surrounds interior vertices.
 // maps, when given, are cleared and lead from the new mesh to the input.
-TopoMesh* subdivideLevel(TopoMesh const& in, bool partial, Maps const* maps) {
+TopoMesh* subdivideLevel(TopoMesh const& in, bool partial, LevelMaps* maps) {
   if (maps) {
-    maps->faces->clear();
-    maps->edges->clear();
-    maps->vertices->clear();
+    maps->faces.clear();
+    maps->edges.clear();
+    maps->vertices.clear();
   }
   auto out = std::make_unique<TopoMesh>();
   TopoMesh& o = *out;
@@ -242,7 +250,7 @@ TopoMesh* subdivideLevel(TopoMesh const& in, bool partial, Maps const* maps) {
     TopoMeshVertex const nvx = o.allocVertex(q);
     vp[v.id()] = nvx;
     if (maps)
-      maps->vertices->emplace_hint(maps->vertices->end(), nvx, v);
+      setAt(maps->vertices, nvx.id(), v.id());
   }
   // Quads, faces in breadth-first order over twins. A quad's second and third sides are the
   // half-edges along the input edges (edge point to vertex point, vertex point to edge point).
@@ -262,10 +270,10 @@ TopoMesh* subdivideLevel(TopoMesh const& in, bool partial, Maps const* maps) {
         if (quad && pairable)
           quadOf[u.id()] = quad.firstEdge().id();
         if (quad && maps) {
-          maps->faces->emplace_hint(maps->faces->end(), quad, f);
-          TopoMeshEdge const q1 = quad.firstEdge().next();
-          maps->edges->emplace_hint(maps->edges->end(), q1, u);
-          maps->edges->emplace_hint(maps->edges->end(), q1.next(), un);
+          setAt(maps->faces, quad.id(), f.id());
+          std::uint32_t const q1 = quad.firstEdge().id() + 1;
+          setAt(maps->edges, q1, u.id());
+          setAt(maps->edges, q1 + 1, un.id());
         }
       });
     });
@@ -276,55 +284,63 @@ TopoMesh* subdivideLevel(TopoMesh const& in, bool partial, Maps const* maps) {
   return out.release();
 }
 
-TopoMesh* subdivideFullLevel(TopoMesh const& in, Maps const* maps) { return subdivideLevel(in, false, maps); }
-TopoMesh* subdividePartialLevel(TopoMesh const& in, Maps const* maps) { return subdivideLevel(in, true, maps); }
-using LevelFn = TopoMesh* (*)(TopoMesh const&, Maps const*);
+TopoMesh* subdivideFullLevel(TopoMesh const& in, LevelMaps* maps) { return subdivideLevel(in, false, maps); }
+TopoMesh* subdividePartialLevel(TopoMesh const& in, LevelMaps* maps) { return subdivideLevel(in, true, maps); }
+using LevelFn = TopoMesh* (*)(TopoMesh const&, LevelMaps*);
 
-// Leads the entries of m one step further back through p: a value that is a key of p takes p's
-// value, any other entry goes. p's keys are handles of one mesh, looked up by id.
-template <class H> void composeEntityMap(zo::map<H, H>& m, zo::map<H, H> const& p) {
-  if (p.empty()) {
-    m.clear();
-    return;
-  }
-  zo::vector<H> table(static_cast<std::size_t>(p.rbegin()->first.id()) + 1);
-  for (auto const& kv : p)
-    table[kv.first.id()] = kv.second;
-  TopoMesh* const keyMesh = p.begin()->first.mesh();
-  for (auto it = m.begin(); it != m.end();) {
-    H const v = it->second;
-    if (v.mesh() == keyMesh && v.id() < table.size() && table[v.id()]) {
-      it->second = table[v.id()];
-      ++it;
-    } else {
-      it = m.erase(it);
-    }
-  }
+// Leads the entries of m one step further back through p: an entry whose value p maps takes p's
+// value, any other entry goes.
+void composeEntityMap(zo::vector<std::uint32_t>& m, zo::vector<std::uint32_t> const& p) {
+  for (std::uint32_t& x : m)
+    x = x < p.size() ? p[x] : kNone;
 }
 
-// The several-level procedure over subdivideLevel; maps may be null. A level without half-edges
-// would give the same mesh again, so the levels stop there.
-TopoMesh* subdivideLevels(TopoMesh const& base, int levels, LevelFn level, Maps const* maps) {
+// The several-level procedure over one level's rules; maps may be null. A level without
+// half-edges would give the same mesh again, so the levels stop there.
+TopoMesh* subdivideLevels(TopoMesh const& base, int levels, LevelFn level, LevelMaps* maps) {
   TopoMesh* cur = level(base, maps);
+  LevelMaps before;
   for (int k = 2; k <= levels && cur->numEdges() > 0; ++k) {
-    FaceMap f0;
-    EdgeMap e0;
-    VertexMap v0;
     if (maps) {
-      f0.swap(*maps->faces);
-      e0.swap(*maps->edges);
-      v0.swap(*maps->vertices);
+      before.faces.swap(maps->faces);
+      before.edges.swap(maps->edges);
+      before.vertices.swap(maps->vertices);
     }
     TopoMesh* next = level(*cur, maps);
     if (maps) {
-      composeEntityMap(*maps->faces, f0);
-      composeEntityMap(*maps->edges, e0);
-      composeEntityMap(*maps->vertices, v0);
+      composeEntityMap(maps->faces, before.faces);
+      composeEntityMap(maps->edges, before.edges);
+      composeEntityMap(maps->vertices, before.vertices);
     }
     delete cur;
     cur = next;
   }
   return cur;
+}
+
+// Writes the caller's maps from the flat tables, in key order (list order is id order), the
+// values taken from the base handles by id.
+template <class H>
+void writeMap(zo::map<H, H>& out, H first, zo::vector<std::uint32_t> const& table, zo::vector<H> const& base) {
+  out.clear();
+  for (H h = first; h; h = h.nextInList())
+    if (h.id() < table.size() && table[h.id()] < base.size() && base[table[h.id()]])
+      out.emplace_hint(out.end(), h, base[table[h.id()]]);
+}
+
+void writeMaps(TopoMesh const& result, LevelMaps const& lm, zo::vector<TopoMeshFace> const& faces,
+               zo::vector<TopoMeshEdge> const& edges, zo::vector<TopoMeshVertex> const& vertices, Maps const& out) {
+  writeMap(*out.faces, result.firstFace(), lm.faces, faces);
+  writeMap(*out.edges, result.firstEdge(), lm.edges, edges);
+  writeMap(*out.vertices, result.firstVertex(), lm.vertices, vertices);
+}
+
+// Handles of a mesh's elements by id (null for deleted ids).
+template <class H> zo::vector<H> handlesById(H first, std::size_t count) {
+  zo::vector<H> v(count);
+  for (H h = first; h; h = h.nextInList())
+    v[h.id()] = h;
+  return v;
 }
 
 bool fullLevelsFit(TopoMesh const& mesh, int levels) {
@@ -438,8 +454,12 @@ void subdivideLevelInPlace(TopoMesh& mesh, zo::vector<std::uint32_t>* faceOf, zo
 TopoMesh* computeSubdivMesh(TopoMesh& mesh, int levels, FaceMap& faceMap, EdgeMap& edgeMap, VertexMap& vertexMap) {
   if (levels < 1 || !fullLevelsFit(mesh, levels))
     return nullptr;
-  Maps const maps{&faceMap, &edgeMap, &vertexMap};
-  return subdivideLevels(mesh, levels, subdivideFullLevel, &maps);
+  LevelMaps lm;
+  TopoMesh* result = subdivideLevels(mesh, levels, subdivideFullLevel, &lm);
+  writeMaps(*result, lm, handlesById(mesh.firstFace(), Records::faces(mesh).size()),
+            handlesById(mesh.firstEdge(), Records::edges(mesh).size()),
+            handlesById(mesh.firstVertex(), Records::vertices(mesh).size()), Maps{&faceMap, &edgeMap, &vertexMap});
+  return result;
 }
 
 TopoMesh* computeSubdivMesh(TopoMesh& mesh, int levels) {
@@ -575,14 +595,10 @@ TopoMesh* computePartialSubdivMesh(zo::unordered_set<TopoMeshEntity>& selection,
   }
   meshTwin(patch);
 
-  Maps const maps{&faceMap, &edgeMap, &vertexMap};
-  TopoMesh* result = subdivideLevels(patch, levels, subdividePartialLevel, &maps);
-  for (auto& kv : faceMap)
-    kv.second = patchToFace[kv.second.id()];
-  for (auto& kv : edgeMap)
-    kv.second = patchToEdge[kv.second.id()];
-  for (auto& kv : vertexMap)
-    kv.second = patchToVertex[kv.second.id()];
+  // The patch maps by patch id lead the result's maps on to the selected mesh.
+  LevelMaps lm;
+  TopoMesh* result = subdivideLevels(patch, levels, subdividePartialLevel, &lm);
+  writeMaps(*result, lm, patchToFace, patchToEdge, patchToVertex, Maps{&faceMap, &edgeMap, &vertexMap});
   return result;
 }
 
