@@ -136,7 +136,8 @@ TEST(TopoMeshEdgeChain, GridsAndTori) {
 
   auto g = buildTopoMesh(quadGrid(5, 4));
   // The horizontal half-edge (2,2)->(3,2) of face (2,2): the line y = 2 runs from x = 0 to 5.
-  TopoMeshEdge const mid = edgeOf(nthFace(*g, 2 * 5 + 2), nthVertex(*g, 2 * 6 + 2), nthVertex(*g, 2 * 6 + 3));
+  TopoMeshEdge const mid =
+      edgeOf(nthFace(*g, 2 * 5 + 2), nthVertex(*g, 2 * 6 + 2), nthVertex(*g, 2 * 6 + 3));
   ASSERT_TRUE(mid);
   EdgeChain line(*g, mid);
   EXPECT_TRUE(line.open);

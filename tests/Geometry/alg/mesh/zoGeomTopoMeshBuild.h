@@ -21,12 +21,12 @@ struct Polygons {
 };
 
 // Vertex i at points[i], faces over the given corners, half-edges paired.
-inline std::unique_ptr<zoGeom::TopoMesh> buildTopoMesh(Polygons const& p) {
+inline std::unique_ptr<zoGeom::TopoMesh> buildTopoMesh(Polygons const &p) {
   auto m = std::make_unique<zoGeom::TopoMesh>();
   std::vector<zoGeom::TopoMeshVertex> v;
-  for (auto const& q : p.points)
+  for (auto const &q : p.points)
     v.push_back(m->allocVertex(q));
-  for (auto const& f : p.faces) {
+  for (auto const &f : p.faces) {
     zo::vector<zoGeom::TopoMeshVertex> c;
     for (int i : f)
       c.push_back(v[i]);
@@ -37,7 +37,7 @@ inline std::unique_ptr<zoGeom::TopoMesh> buildTopoMesh(Polygons const& p) {
 }
 
 // The v and f lines of an OBJ file, polygons kept whole (1-based indices, /vt/vn parts ignored).
-inline bool readObjPolygons(std::string const& path, Polygons& p) {
+inline bool readObjPolygons(std::string const &path, Polygons &p) {
   std::ifstream in(path);
   if (!in)
     return false;
@@ -61,7 +61,8 @@ inline bool readObjPolygons(std::string const& path, Polygons& p) {
   return true;
 }
 
-// (nx + 1) x (ny + 1) vertices at (i, j, 0), vertex j (nx + 1) + i; quads counter-clockwise from +z.
+// (nx + 1) x (ny + 1) vertices at (i, j, 0), vertex j (nx + 1) + i; quads counter-clockwise
+// from +z.
 inline Polygons quadGrid(int nx, int ny) {
   Polygons p;
   for (int j = 0; j <= ny; ++j)
@@ -97,7 +98,8 @@ inline Polygons quadTorus(int n, int m) {
   for (int j = 0; j < m; ++j)
     for (int i = 0; i < n; ++i) {
       double const u = 2 * pi * i / n, w = 2 * pi * j / m;
-      p.points.emplace_back((3 + std::cos(w)) * std::cos(u), (3 + std::cos(w)) * std::sin(u), std::sin(w));
+      p.points.emplace_back((3 + std::cos(w)) * std::cos(u), (3 + std::cos(w)) * std::sin(u),
+                            std::sin(w));
     }
   for (int j = 0; j < m; ++j)
     for (int i = 0; i < n; ++i) {
@@ -112,18 +114,19 @@ inline Polygons quadTorus(int n, int m) {
 inline Polygons octahedron() {
   Polygons p;
   p.points = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
-  p.faces = {{0, 2, 4}, {2, 1, 4}, {1, 3, 4}, {3, 0, 4}, {2, 0, 5}, {1, 2, 5}, {3, 1, 5}, {0, 3, 5}};
+  p.faces = {{0, 2, 4}, {2, 1, 4}, {1, 3, 4}, {3, 0, 4},
+             {2, 0, 5}, {1, 2, 5}, {3, 1, 5}, {0, 3, 5}};
   return p;
 }
 
 // The i-th live vertex / face in list order.
-inline zoGeom::TopoMeshVertex nthVertex(zoGeom::TopoMesh const& m, int i) {
+inline zoGeom::TopoMeshVertex nthVertex(zoGeom::TopoMesh const &m, int i) {
   zoGeom::TopoMeshVertex v = m.firstVertex();
   while (i-- > 0)
     v = v.nextInList();
   return v;
 }
-inline zoGeom::TopoMeshFace nthFace(zoGeom::TopoMesh const& m, int i) {
+inline zoGeom::TopoMeshFace nthFace(zoGeom::TopoMesh const &m, int i) {
   zoGeom::TopoMeshFace f = m.firstFace();
   while (i-- > 0)
     f = f.nextInList();
@@ -131,7 +134,7 @@ inline zoGeom::TopoMeshFace nthFace(zoGeom::TopoMesh const& m, int i) {
 }
 
 // Every half-edge has a twin.
-inline bool isClosed(zoGeom::TopoMesh const& m) {
+inline bool isClosed(zoGeom::TopoMesh const &m) {
   for (zoGeom::TopoMeshEdge e = m.firstEdge(); e; e = e.nextInList())
     if (!e.twin())
       return false;

@@ -35,7 +35,8 @@ TEST(TopoMeshExtrude, CubeFace) {
   TopoMeshFace const f = m->firstFace();
   zoLinear::Vector n;
   for (TopoMeshEdge e = f.firstEdge(), s = e; n.length2() == 0; e = e.next())
-    n = zoLinear::cross(e.destination().point() - e.origin().point(), s.prev().origin().point() - e.origin().point());
+    n = zoLinear::cross(e.destination().point() - e.origin().point(),
+                        s.prev().origin().point() - e.origin().point());
   n.normalize();
   zoTest::TopoNoticeCounter notices(*m);
   TopoMeshFace const cap = extrudeFace(*m, f, translation(n.x, n.y, n.z));
@@ -122,7 +123,7 @@ TEST(TopoMeshExtrude, RegionBlock) {
   EXPECT_EQ(m->numFaces(), 16 - 4 + 4 + 8);
   EXPECT_FALSE(centre.firstEdge());
   for (TopoMeshFace f : copies)
-    for (TopoMeshEdge e = f.firstEdge(), s = e; ; ) {
+    for (TopoMeshEdge e = f.firstEdge(), s = e;;) {
       EXPECT_EQ(e.origin().point().z, 1.0);
       e = e.next();
       if (e == s)
@@ -153,6 +154,7 @@ TEST(TopoMeshExtrude, IdentityAndClosedRegion) {
   EXPECT_EQ(c->numFaces(), 12);
   EXPECT_EQ(c->numVertices(), 16);
   for (TopoMeshFace f : copies)
-    EXPECT_NEAR(std::fabs(f.centroid().x - 0.5) + std::fabs(f.centroid().y - 0.5) + std::fabs(f.centroid().z - 0.5),
+    EXPECT_NEAR(std::fabs(f.centroid().x - 0.5) + std::fabs(f.centroid().y - 0.5) +
+                    std::fabs(f.centroid().z - 0.5),
                 0.5, 1e-15);
 }

@@ -14,9 +14,9 @@ using zoLinear::Point;
 
 namespace {
 
-int countKind(zo::unordered_map<TopoMeshEntity, TopoMeshEntity> const& m, int kind) {
+int countKind(zo::unordered_map<TopoMeshEntity, TopoMeshEntity> const &m, int kind) {
   int n = 0;
-  for (auto const& kv : m)
+  for (auto const &kv : m)
     n += kv.first.kind() == kind;
   return n;
 }
@@ -29,7 +29,8 @@ int countKind(zo::unordered_map<TopoMeshEntity, TopoMeshEntity> const& m, int ki
 // holds 5 vertices and 4 faces. Mirrors lie at (x, y, -z).
 TEST(TopoMeshSymmetric, OctahedronThroughItsCentre) {
   auto m = buildTopoMesh(octahedron());
-  zo::unordered_map<TopoMeshEntity, TopoMeshEntity> mirrors{{TopoMeshEntity(m->firstFace()), TopoMeshEntity()}};
+  zo::unordered_map<TopoMeshEntity, TopoMeshEntity> mirrors{
+      {TopoMeshEntity(m->firstFace()), TopoMeshEntity()}};
   zoTest::TopoNoticeCounter notices(*m);
   makeSymmetric(*m, Plane(Point(0, 0, 0), Normal(0, 0, 1)), mirrors);
   EXPECT_EQ(zoTest::checkTopoMesh(*m), "");
@@ -40,7 +41,7 @@ TEST(TopoMeshSymmetric, OctahedronThroughItsCentre) {
   EXPECT_EQ(countKind(mirrors, TopoMeshEntity::Vertex), 5);
   EXPECT_EQ(countKind(mirrors, TopoMeshEntity::Face), 4);
   EXPECT_EQ(mirrors.size(), 9u);
-  for (auto const& kv : mirrors)
+  for (auto const &kv : mirrors)
     if (kv.first.kind() == TopoMeshEntity::Vertex) {
       Point const p = kv.first.asVertex().point(), q = kv.second.asVertex().point();
       EXPECT_NEAR(q.x, p.x, 1e-15);
@@ -58,7 +59,8 @@ TEST(TopoMeshSymmetric, InFrontAndCopies) {
   auto m = buildTopoMesh(octahedron());
   Plane const below(Point(0, 0, -5), Normal(0, 0, 1));
   std::string const before = zoTest::dumpTopoMesh(*m);
-  zo::unordered_map<TopoMeshEntity, TopoMeshEntity> mirrors{{TopoMeshEntity(m->firstFace()), TopoMeshEntity()}};
+  zo::unordered_map<TopoMeshEntity, TopoMeshEntity> mirrors{
+      {TopoMeshEntity(m->firstFace()), TopoMeshEntity()}};
   EXPECT_EQ(computeSymmetricCopy(*m, Plane(), mirrors), nullptr);
   EXPECT_EQ(mirrors.size(), 1u);
   std::unique_ptr<TopoMesh> copy(computeSymmetricCopy(*m, below, mirrors));
@@ -68,7 +70,7 @@ TEST(TopoMeshSymmetric, InFrontAndCopies) {
   EXPECT_EQ(copy->numFaces(), 16);
   EXPECT_TRUE(isClosed(*copy));
   EXPECT_EQ(zoTest::eulerCharacteristic(*copy), 4);
-  for (auto const& kv : mirrors)
+  for (auto const &kv : mirrors)
     EXPECT_EQ(kv.first.mesh(), copy.get());
 }
 
@@ -96,7 +98,7 @@ TEST(TopoMeshSymmetric, Symmetricable) {
 TEST(TopoMeshSymmetric, EveryLoopJoined) {
   Polygons g = quadGrid(3, 3);
   g.faces.erase(g.faces.begin() + 4);
-  for (auto& p : g.points)
+  for (auto &p : g.points)
     p = Point(1, p.x, p.y);
   auto m = buildTopoMesh(g);
   makeSymmetric(*m, Plane(Point(0, 0, 0), Normal(1, 0, 0)));
@@ -125,7 +127,7 @@ TEST(TopoMeshSymmetric, LoopsSharingAVertex) {
 // and the outer loop (24 edges) is joined: 36 + 32 + 24 faces.
 TEST(TopoMeshSymmetric, SymmetricableStripIsOneRingWide) {
   Polygons g = quadGrid(6, 6);
-  for (auto& q : g.points)
+  for (auto &q : g.points)
     q = Point(1, q.x, q.y);
   auto m = buildTopoMesh(g);
   zo::unordered_set<TopoMeshVertex> removed;
