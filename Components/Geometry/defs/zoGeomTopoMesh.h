@@ -330,8 +330,8 @@ private:
   std::uint32_t m_id = 0;
 };
 
-// The change notice of a TopoMesh: type 0 after edits of positions only, 1 after edits of
-// topology.
+// The change notice of a TopoMesh: Positions after edits of positions only, Topology after edits
+// of topology.
 class ZO_GEOMDEFS_API TopoMeshModification : public EntityModification {
 public:
   enum Type { Positions = 0, Topology = 1 };
