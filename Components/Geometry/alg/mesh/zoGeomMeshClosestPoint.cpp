@@ -273,6 +273,11 @@ private:
   }
 };
 
+// The one typed read of MeshClosestPoint's implementation pointer.
+ClosestPointContext& contextOf(zo::ImplBase* context) {
+  return *static_cast<ClosestPointContext*>(context);
+}
+
 }  // namespace
 
 // MeshClosestPoint --------------------------------------------------------------------------------
@@ -287,11 +292,11 @@ MeshClosestPoint::~MeshClosestPoint() {
 }
 
 int MeshClosestPoint::getStamp() const {
-  return static_cast<int>(static_cast<ClosestPointContext const*>(m_context)->marks.stamp());
+  return static_cast<int>(contextOf(m_context).marks.stamp());
 }
 
 void MeshClosestPoint::setStamp(int stamp) {
-  static_cast<ClosestPointContext*>(m_context)->marks.setStamp(static_cast<std::uint32_t>(stamp));
+  contextOf(m_context).marks.setStamp(static_cast<std::uint32_t>(stamp));
 }
 
 // Best-first over the nodes keyed by (box distance - reach). A child's key is never below its
@@ -300,7 +305,7 @@ void MeshClosestPoint::setStamp(int stamp) {
 // unexamined triangle is nearer. Keys are in double from the exact point; the allowance eps
 // covers their rounding.
 double MeshClosestPoint::compute(Point const& p, MeshCoord* coord) {
-  ClosestPointContext& ctx = *static_cast<ClosestPointContext*>(m_context);
+  ClosestPointContext& ctx = contextOf(m_context);
   double best2 = DBL_MAX;
   float const* xyz = m_mesh.getVerticesRaw();
   int const* tris = m_mesh.getTrianglesRaw();
