@@ -16,7 +16,7 @@
 #include "Geometry/defs/zoGeomCompactMesh.h"
 #include "Geometry/defs/zoGeomDebug.h"
 #include "support/zoTestDebugCapture.h"
-#include "zoGeomMeshSurfaces.h"
+#include "support/zoTestSurfaces.h"
 
 using zoGeom::CompactMesh;
 using zoGeom::MeshCurvature;

@@ -19,7 +19,7 @@
 #include "Geometry/defs/zoGeomMeshSubset.h"
 #include "support/zoTestMeshes.h"
 #include "support/zoTestObj.h"
-#include "zoGeomMeshCheck.h"
+#include "support/zoTestMeshCheck.h"
 
 using namespace zoGeom;
 using zoGeomTest::NoticeLog;
