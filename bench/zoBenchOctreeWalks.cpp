@@ -1,6 +1,7 @@
 // Octree walk throughput (queries/s): box walks with small boxes (the size of a triangle's box,
 // as the partition builders use them), ray walks through the whole octree, and nearest-point
-// searches driven by the nearest-first walk with early stop. Point sets: a synthetic
+// searches driven by the nearest-first walk with early stop; beside them the quadtree box walk on
+// the same points and boxes taken in x and y. Point sets: a synthetic
 // 1000 x 1000 grid (1 M vertices) and the bunny's vertices. Single-threaded: the walks are
 // per-thread objects and involve no pool. Leaves visited per query are reported beside the rate.
 #include <benchmark/benchmark.h>
@@ -14,8 +15,10 @@
 #include "Base/zoLinear/zoLinear.h"
 #include "Geometry/alg/spatial/zoGeomOctreeClosest.h"
 #include "Geometry/alg/spatial/zoGeomOctreeIntersect.h"
+#include "Geometry/alg/spatial/zoGeomQuadtreeIntersect.h"
 #include "Geometry/alg/spatial/zoGeomRayTriangle.h"
 #include "Geometry/defs/zoGeomOctree.h"
+#include "Geometry/defs/zoGeomQuadtree.h"
 #include "zoBenchSupport.h"
 
 namespace {
@@ -51,11 +54,7 @@ Scene const& bunny() {
 int const kQueries = 4096;
 
 // Boxes of about 1/500 of the diagonal around random vertices.
-void boxWalk(benchmark::State& state, Scene const& s) {
-  if (s.xyz.empty()) {
-    state.SkipWithError("mesh not found");
-    return;
-  }
+std::vector<zoGeom::BoundingBox> walkBoxes(Scene const& s) {
   std::mt19937 rng(1);
   std::uniform_int_distribution<int> pick(0, s.numPoints() - 1);
   std::vector<zoGeom::BoundingBox> boxes;
@@ -65,11 +64,47 @@ void boxWalk(benchmark::State& state, Scene const& s) {
     boxes.emplace_back((float)p.x - h, (float)p.y - h, (float)p.z - h, (float)p.x + h,
                        (float)p.y + h, (float)p.z + h);
   }
+  return boxes;
+}
+
+void boxWalk(benchmark::State& state, Scene const& s) {
+  if (s.xyz.empty()) {
+    state.SkipWithError("mesh not found");
+    return;
+  }
+  std::vector<zoGeom::BoundingBox> const boxes = walkBoxes(s);
   zoGeom::OctreeBBoxIntersectIt it(s.tree);
   int64_t leaves = 0, queries = 0;
   for (auto _ : state) {
     for (zoGeom::BoundingBox const& b : boxes) {
       for (it.reset(b); it.valid(); it.next()) ++leaves;
+    }
+    queries += kQueries;
+  }
+  benchmark::DoNotOptimize(leaves);
+  state.SetItemsProcessed(queries);
+  state.counters["leaves/query"] = (double)leaves / (double)queries;
+}
+
+// The octree walk's points and boxes taken in x and y, in a quadtree of the same leaf size.
+void quadBoxWalk(benchmark::State& state, Scene const& s) {
+  if (s.xyz.empty()) {
+    state.SkipWithError("mesh not found");
+    return;
+  }
+  int const n = s.numPoints();
+  std::vector<float> xy(2 * (size_t)n);
+  for (int i = 0; i < n; ++i) {
+    xy[2 * i] = s.xyz[3 * i];
+    xy[2 * i + 1] = s.xyz[3 * i + 1];
+  }
+  zoGeom::Quadtree const q(n, xy.data(), zoGeom::BoundingBox::fromPoints(n, s.xyz.data()), 8);
+  std::vector<zoGeom::BoundingBox> const boxes = walkBoxes(s);
+  zoGeom::QuadtreeIntersectIt it;
+  int64_t leaves = 0, queries = 0;
+  for (auto _ : state) {
+    for (zoGeom::BoundingBox const& b : boxes) {
+      for (it.reset(q, b); it.valid(); it.next()) ++leaves;
     }
     queries += kQueries;
   }
@@ -143,6 +178,8 @@ void closestWalk(benchmark::State& state, Scene const& s) {
 
 void BM_BoxWalkGrid1M(benchmark::State& state) { boxWalk(state, grid()); }
 void BM_BoxWalkBunny(benchmark::State& state) { boxWalk(state, bunny()); }
+void BM_QuadBoxWalkGrid1M(benchmark::State& state) { quadBoxWalk(state, grid()); }
+void BM_QuadBoxWalkBunny(benchmark::State& state) { quadBoxWalk(state, bunny()); }
 void BM_RayWalkGrid1M(benchmark::State& state) { rayWalk(state, grid()); }
 void BM_RayWalkBunny(benchmark::State& state) { rayWalk(state, bunny()); }
 void BM_ClosestWalkGrid1M(benchmark::State& state) { closestWalk(state, grid()); }
@@ -152,6 +189,8 @@ void BM_ClosestWalkBunny(benchmark::State& state) { closestWalk(state, bunny());
 
 BENCHMARK(BM_BoxWalkGrid1M)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BoxWalkBunny)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuadBoxWalkGrid1M)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuadBoxWalkBunny)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RayWalkGrid1M)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RayWalkBunny)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClosestWalkGrid1M)->Unit(benchmark::kMillisecond);

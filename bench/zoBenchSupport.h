@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Base/zoUtil/zoUtilThreadPool.h"
@@ -67,6 +68,34 @@ inline std::vector<float> readObjVertices(std::string const& path) {
     return {};
   float const* xyz = m.getVerticesRaw();
   return std::vector<float>(xyz, xyz + 3 * static_cast<std::size_t>(m.getNumVertices()));
+}
+
+// Splits every triangle into four at its edge midpoints, each edge's midpoint made once and
+// shared by both sides; positions only. Twice on the bunny gives 557,330 vertices.
+inline void subdivideMidpoints(zoGeom::CompactMesh& mesh) {
+  int const nv = mesh.getNumVertices(), nt = mesh.getNumTriangles();
+  std::vector<float> xyz(mesh.getVerticesRaw(), mesh.getVerticesRaw() + 3 * std::size_t(nv));
+  std::vector<int> const tris(mesh.getTrianglesRaw(), mesh.getTrianglesRaw() + 3 * std::size_t(nt));
+  std::unordered_map<unsigned long long, int> mids;
+  mids.reserve(3 * std::size_t(nt));
+  auto mid = [&](int a, int b) {
+    unsigned long long const key =
+        (static_cast<unsigned long long>(std::min(a, b)) << 32) | unsigned(std::max(a, b));
+    auto it = mids.emplace(key, static_cast<int>(xyz.size() / 3));
+    if (it.second)
+      for (int d = 0; d < 3; ++d)
+        xyz.push_back(0.5f * (xyz[3 * std::size_t(a) + d] + xyz[3 * std::size_t(b) + d]));
+    return it.first->second;
+  };
+  std::vector<int> out;
+  out.reserve(12 * std::size_t(nt));
+  for (int t = 0; t < nt; ++t) {
+    int const a = tris[3 * t], b = tris[3 * t + 1], c = tris[3 * t + 2];
+    int const ab = mid(a, b), bc = mid(b, c), ca = mid(c, a);
+    out.insert(out.end(), {a, ab, ca, ab, b, bc, ca, bc, c, ab, bc, ca});
+  }
+  mesh.copyVertices(static_cast<int>(xyz.size() / 3), xyz.data());
+  mesh.copyTriangles(static_cast<int>(out.size() / 3), out.data());
 }
 
 // Sets the shared pool to count threads (0: one per hardware thread) and reports what it runs.

@@ -24,6 +24,10 @@ namespace {
 
 bool inRange(int i, int n) { return static_cast<unsigned>(i) < static_cast<unsigned>(n); }
 
+bool hasRepeatedCorner(MeshTriangle const& t) {
+  return t[0] == t[1] || t[1] == t[2] || t[2] == t[0];
+}
+
 // What every step reads of the mesh and its adjacency.
 struct MeshView {
   MeshView(CompactMesh const& mesh, MeshAdjTris const& a, MeshAdjVertices const& av)
@@ -54,7 +58,8 @@ struct MeshView {
     int const n = adj.getRow(v, row);
     for (int i = 0; i < n; ++i) {
       int const t = row[i];
-      if (!inRange(t, numTris) || !keep(t))
+      // A triangle with a repeated corner bounds no area, so it gives no boundary step.
+      if (!inRange(t, numTris) || !keep(t) || hasRepeatedCorner(tris[t]))
         continue;
       next = Boundary::findEdge(v, tris[t]);
       if (isBoundary(next) && !hasEdge(next, v, keep))

@@ -20,7 +20,8 @@ struct MeshTriangle;
 
 // The steps of the boundary walk. A boundary vertex is one whose neighbour count differs from its
 // number of incident triangles; a boundary edge a->b is an edge of a triangle whose end b is a
-// boundary vertex and whose reverse b->a no triangle holds.
+// boundary vertex and whose reverse b->a no triangle holds. A triangle with a repeated corner has
+// no boundary edge.
 class ZO_GEOMALG_API Boundary {
 public:
   Boundary() = delete;

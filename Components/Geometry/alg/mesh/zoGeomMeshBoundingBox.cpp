@@ -3,6 +3,8 @@
 
 #include "Geometry/alg/mesh/zoGeomMeshBoundingBox.h"
 
+#include <cmath>
+
 #include "Base/zoOS/zoOSStopWatch.h"
 #include "Base/zoUtil/zoUtilThreadPool.h"
 #include "Geometry/alg/spatial/zoGeomTriangleTests.h"
@@ -26,6 +28,8 @@ void extendBox(float const* vertices, BitVector const* mask, int begin, int end,
     if (mask && !mask->test(i)) continue;
     float const* p = vertices + 3 * static_cast<long>(i);
     for (int k = 0; k < 3; ++k) {
+      // An infinity is skipped as a NaN is: a box reaching it would hold no finite split.
+      if (!std::isfinite(p[k])) continue;
       if (b[k] > p[k]) b[k] = p[k];
       if (b[k + 3] < p[k]) b[k + 3] = p[k];
     }

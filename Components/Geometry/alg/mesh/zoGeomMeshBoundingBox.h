@@ -18,7 +18,8 @@ class BitVector;
 class PointMesh;
 
 // Box of all vertices, computed on the shared pool; the empty box for a mesh without vertices.
-// A NaN coordinate changes nothing. O(V).
+// A non-finite coordinate (NaN or an infinity) changes nothing; the vertex's finite coordinates
+// still count. O(V).
 ZO_GEOMALG_API void meshBoundingBox(PointMesh const& mesh, BoundingBox& box);
 // Box of the vertices whose bit is set in mask (bits past the mask's size count as clear).
 // mask: null means all vertices. No set bit gives the empty box.

@@ -200,6 +200,28 @@ public:
   }
 };
 
+// Whether a triangle has a corner outside [0, V); a scan on the shared pool.
+bool hasCornerOutside(CompactMesh const& mesh) {
+  MeshTriangle const* tris = mesh.getTriangles();
+  unsigned const numVerts = static_cast<unsigned>(mesh.getNumVertices());
+  zoUtil::ThreadPool& pool = zoUtil::ThreadPool::get();
+  int const n = mesh.getNumTriangles();
+  int const grain = 1 << 14;
+  zo::vector<zoUtil::PaddedSlot<bool>> found(
+      static_cast<std::size_t>(zoUtil::parallelChunkCount(pool, n, grain)));
+  zoUtil::parallelFor(pool, n, grain, [&](int begin, int end, int chunk) {
+    bool bad = false;
+    for (int t = begin; t < end; ++t)
+      for (int c = 0; c < 3; ++c)
+        bad |= static_cast<unsigned>(tris[t][c]) >= numVerts;
+    found[static_cast<std::size_t>(chunk)].value = bad;
+  });
+  for (auto const& f : found)
+    if (f.value)
+      return true;
+  return false;
+}
+
 // The whole operation.
 void compact(CompactMesh& mesh, zoUtil::Progress& progress, Remap& remap,
              IMeshVertexEqualityChecker& equality) {
@@ -224,7 +246,9 @@ void compact(CompactMesh& mesh, zoUtil::Progress& progress, Remap& remap,
 
   if (counter == n) {
     remap.setSequential();
-    return;
+    // Triangles with a corner outside the vertex range go whether or not anything merges.
+    if (!hasCornerOutside(mesh))
+      return;
   }
   remap.setNumNew(counter);
 
@@ -235,7 +259,8 @@ void compact(CompactMesh& mesh, zoUtil::Progress& progress, Remap& remap,
     if (!isStandardAttribute(attr->getName()))
       named.push_back(attr->getName());
 
-  meshRemapVertexData(mesh, remap);
+  if (counter < n)
+    meshRemapVertexData(mesh, remap);
   debugChannel().print("  remapped vertices: %f s\n", watch.clear());
   // The normals move with the other per-vertex arrays; their line keeps its place in the log.
   if (useNormals)

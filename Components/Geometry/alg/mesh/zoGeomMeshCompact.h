@@ -33,10 +33,10 @@ public:
 // a vertex with a NaN coordinate merges with nothing. Vertices with equal keys (NaN or signed
 // zeros included) stay in ascending old order, so any pool size gives the same result.
 // remap: output, the new index of every old vertex (none is -1); its new count is the number of
-//   vertices kept. Sequential, with the mesh untouched and no notice sent, when nothing merges
-//   (an empty mesh included).
-// A triangle whose corner lies outside the vertex range is dropped; the notice then carries the
-// triangle remap.
+//   vertices kept. Sequential when nothing merges; the mesh is then untouched and no notice sent
+//   unless a triangle has to be dropped (an empty mesh included).
+// A triangle whose corner lies outside the vertex range is dropped, whether or not anything
+// merges; the notice then carries the triangle remap.
 ZO_GEOMALG_API void meshCompact(CompactMesh& mesh, zoUtil::Progress& progress, Remap& remap,
                                 IMeshVertexEqualityChecker& checker);
 

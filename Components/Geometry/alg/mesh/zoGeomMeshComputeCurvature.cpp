@@ -109,12 +109,20 @@ bool validFan(CurvatureContext const& ctx, int v, int n, int const* tris) {
   return true;
 }
 
+// A triangle without area (or with a non-finite corner) has a non-finite cotangent; it adds
+// nothing to its corners' cotangent and area sums, since its weights would swamp or poison them.
+bool degenerate(Cotangents const& c) {
+  return !std::isfinite(c[0]) || !std::isfinite(c[1]) || !std::isfinite(c[2]);
+}
+
 double mixedArea(CurvatureContext const& ctx, int v) {
   zoLinear::Point const p = pointOf(ctx.positions, v);
   double area = 0.0;
   for (int t : ctx.fan) {
     MeshTriangle const& tri = ctx.triangles[t];
     Cotangents const& c = ctx.cotangents[t];
+    if (degenerate(c))
+      continue;
     int const k = cornerOf(tri, v);
     int const kq = (k + 1) % 3, kr = (k + 2) % 3;
     zoLinear::Point const q = pointOf(ctx.positions, tri[kq]);
@@ -145,20 +153,33 @@ double vertexCurvature(CurvatureContext& ctx, MeshCurvature kind, int v) {
   for (int i = 0; i < n; ++i) {
     int const t = ctx.fan[i];
     int const b = ctx.fan[(i + 1) % n];
+    bool const flatT = degenerate(ctx.cotangents[t]), flatB = degenerate(ctx.cotangents[b]);
     MeshTriangle const& tri = ctx.triangles[t];
     int const k = cornerOf(tri, v);
     int const kb = cornerOf(ctx.triangles[b], v);
     zoLinear::Vector const pf = p - pointOf(ctx.positions, tri[(k + 1) % 3]);
     zoLinear::Vector const pg = p - pointOf(ctx.positions, tri[(k + 2) % 3]);
+    // The edge p-g is shared by t and b: each side that has area adds its weight.
+    if (!flatB || !flatT) {
+      double const cotT = flatT ? 0.0 : ctx.cotangents[t][(k + 1) % 3];
+      double const cotB = flatB ? 0.0 : ctx.cotangents[b][(kb + 2) % 3];
+      s = s + pg * (cotT + cotB);
+    }
     double cosine = zoLinear::dot(pf, pg) / std::sqrt(zoLinear::dot(pg, pg) * zoLinear::dot(pf, pf));
     if (cosine > 1.0)
       cosine = 1.0;
     else if (cosine < -1.0)
       cosine = -1.0;
-    angleSum += std::acos(cosine);
-    s = s + pg * (ctx.cotangents[t][(k + 1) % 3] + ctx.cotangents[b][(kb + 2) % 3]);
+    // A degenerate triangle's corner angle still closes the fan (0 or pi for collinear
+    // corners); it is NaN only where an edge has no length or a corner is not finite.
+    double const angle = std::acos(cosine);
+    if (!flatT || std::isfinite(angle))
+      angleSum += angle;
   }
   double const area = mixedArea(ctx, v);
+  // Only degenerate triangles around v: nothing to measure.
+  if (!(area > 0.0))
+    return 0.0;
   double const gauss = (kTwoPi - angleSum) / area;
   if (kind == MeshCurvatureGaussian)
     return gauss;

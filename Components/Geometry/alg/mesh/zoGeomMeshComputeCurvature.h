@@ -44,7 +44,10 @@ ZO_GEOMALG_API void computeCotangents(CompactMesh const& mesh, MeshVertex const*
 // vertex, filled in two passes: first each one without exactly two neighbours takes the mean of
 // its interior neighbours, then each one with at most two neighbours the mean of its neighbours
 // that have more than two. Vertices without triangles, and boundary vertices without such
-// neighbours, get 0. O(V + T) for bounded valence; three runs on the shared pool.
+// neighbours, get 0. A degenerate triangle (one with a non-finite cotangent) adds nothing to the
+// cotangent and area sums of its corners, and to their angle sums only its angles that are
+// numbers (0 or pi at collinear corners); a vertex with no other triangle gets 0.
+// O(V + T) for bounded valence; three runs on the shared pool.
 // adjTris, adjVertices: the adjacency of the same mesh (one of another mesh gives meaningless
 // values but is never read out of range).
 // matrix: places the mesh for the measurement only (positions and normals are copied).

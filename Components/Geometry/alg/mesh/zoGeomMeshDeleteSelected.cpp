@@ -80,8 +80,11 @@ void MeshDeleteSelected::operator()() {
   meshRemapVertexIndices(mesh, *vertexRemap, &selTris, &triangleRemap);
   debugChannel().print("  delete triangles: %f s\n", watch.clear());
 
-  selTris.resize(0);
-  mesh.getSelectedVertices().resize(0);
+  // Cleared but sized to the new counts, so a later set() selects.
+  selTris.clearAll();
+  selTris.resize(mesh.getNumTriangles());
+  mesh.getSelectedVertices().clearAll();
+  mesh.getSelectedVertices().resize(mesh.getNumVertices());
   m_remap = vertexRemap;
 
   MeshRemap const meshRemap(*vertexRemap, &triangleRemap);

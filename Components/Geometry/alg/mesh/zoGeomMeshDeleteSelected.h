@@ -19,8 +19,9 @@ public:
   MeshDeleteSelected(MeshDeleteSelected const&) = delete;
   MeshDeleteSelected& operator=(MeshDeleteSelected const&) = delete;
 
-  // Deletes the current selection and empties both selections. Does nothing when no triangle
-  // is selected (selected vertices alone are never deleted). Every per-vertex array and index
+  // Deletes the current selection and clears both selections, sized to the new counts (zero
+  // when every triangle goes). Does nothing when no triangle is selected (selected vertices
+  // alone are never deleted). Every per-vertex array and index
   // list follows the compaction (see meshRemapVertexIndices for the elements dropped); the
   // notice is a MeshModification::Topology one with the vertex and triangle remaps.
   // When every triangle is selected, every vertex goes, selected or not, together with every

@@ -271,8 +271,11 @@ zo::Reference<Remap> deleteRegionDirectly(CompactMesh& mesh, BitVector const& re
       if (tris[t][c] >= 0 && tris[t][c] < numVerts)
         deleted.clear(tris[t][c]);
   }
-  mesh.getSelectedTriangles().resize(0);
-  mesh.getSelectedVertices().resize(0);
+  // Cleared but sized to the counts, so a later set() selects.
+  mesh.getSelectedTriangles().clearAll();
+  mesh.getSelectedTriangles().resize(numTris);
+  mesh.getSelectedVertices().clearAll();
+  mesh.getSelectedVertices().resize(numVerts);
   zo::Reference<Remap> remap = new Remap(numVerts, numVerts);
   if (deleted.count() == 0 && regionTris.count() == 0) {
     remap->setSequential();
@@ -292,6 +295,8 @@ zo::Reference<Remap> deleteRegionDirectly(CompactMesh& mesh, BitVector const& re
   drop.resize(numTris);
   meshRemapVertexData(mesh, *remap);
   meshRemapVertexIndices(mesh, *remap, &drop, &triangleRemap);
+  mesh.getSelectedTriangles().resize(mesh.getNumTriangles());
+  mesh.getSelectedVertices().resize(mesh.getNumVertices());
   MeshRemap const meshRemap(*remap, &triangleRemap);
   MeshModification mod(&mesh, MeshModification::Topology, &meshRemap);
   carried.markDataValid(mod);
@@ -430,9 +435,15 @@ void MeshModifyRep::ModifyImpl::merge(Array<int>* remapOut,
     t += written;
   }
 
-  // Delete the old region: its triangles, and its vertices that no other triangle uses.
+  // Delete the old region: its triangles, and its vertices that no other triangle uses. A
+  // triangle outside it with a corner outside [0, v0) goes too: appending vertices would
+  // otherwise turn a corner at v0 or past it into one of the new vertices.
   BitVector regionTris(triangleSubset);
   regionTris.resize(t1);
+  for (int k = 0; k < t0; ++k)
+    for (int c = 0; c < 3; ++c)
+      if (tris[k][c] < 0 || tris[k][c] >= v0)
+        regionTris.set(k);
   BitVector regionVerts(vertexSubset);
   regionVerts.resize(v1);
   Remap triangleRemap;
@@ -440,14 +451,9 @@ void MeshModifyRep::ModifyImpl::merge(Array<int>* remapOut,
   int const numRegionTris = regionTris.count();
   if (numRegionTris > 0 && numRegionTris < t1) {
     if (keepTris.count() > 0) {
-      // The deleter drops the region and any triangle with a corner outside the mesh; no other
-      // triangle names a deleted vertex, since those are used by region triangles only.
-      BitVector drop(regionTris);
-      for (int k = 0; k < t1; ++k)
-        for (int c = 0; c < 3; ++c)
-          if (tris[k][c] < 0 || tris[k][c] >= v1)
-            drop.set(k);
-      triangleRemap.setDeleteMap(drop);
+      // The deleter drops just the region: every triangle with a bad corner is in it now, and no
+      // other triangle names a deleted vertex, since those are used by region triangles only.
+      triangleRemap.setDeleteMap(regionTris);
     }
     mesh.getSelectedTriangles() = regionTris;
     mesh.getSelectedVertices() = regionVerts;

@@ -38,8 +38,11 @@ public:
   // the segment between two (an edge split), else by inverse distance; zeros when no vertex with
   // data is in reach through other new vertices; normals renormalised. New triangles get their
   // unit normals when the mesh has triangle normals.
+  // A triangle outside the region with a corner outside the mesh's vertex range (negative or at
+  // least the vertex count before the merge) is deleted with the region, whatever the value:
+  // never renumbered into another vertex.
   // Triangles and vertices selected outside the region stay selected, renumbered; the region's
-  // bits end cleared.
+  // bits end cleared, and both selections are sized to the final counts.
   // A vertex the edit deleted without removeVertex is handled as if reported (asserts in debug
   // builds). Before extract(), or a second time, merge writes nothing (identity remap).
   void merge();

@@ -53,8 +53,9 @@ inline void skipSpace(char const*& p, char const* e) {
     ++p;
 }
 
-// Reads a decimal float after optional blanks: [sign] digits [. digits] [e [sign] digits].
-// A value beyond the float range cannot be read; one below its smallest denormal reads as 0.
+// Reads a decimal float after optional blanks: [sign] digits [. digits] [e [sign] digits], or
+// [sign] inf or nan. A value beyond the float range cannot be read; one below its smallest
+// denormal reads as 0.
 // On failure p is left where the number should have started.
 bool readFloat(char const*& p, char const* e, float& value) {
   char const* s = p;
@@ -66,8 +67,9 @@ bool readFloat(char const*& p, char const* e, float& value) {
     negative = *s == '-';
     ++s;
   }
-  // Only digits or a point may open the number: from_chars would also take "inf" and "nan".
-  if (s == e || !(isDigit(*s) || *s == '.'))
+  // Digits or a point open a number; 'i' and 'n' the "inf" and "nan" the writer gives for
+  // non-finite values, which from_chars reads (any letter case, "infinity" too).
+  if (s == e || !(isDigit(*s) || *s == '.' || *s == 'i' || *s == 'I' || *s == 'n' || *s == 'N'))
     return false;
   float v = 0.0f;
   std::from_chars_result r = std::from_chars(s, e, v, std::chars_format::general);
@@ -401,6 +403,14 @@ private:
   bool m_uvs;
 };
 
+// Whether every corner of triangle t names a vertex: a face line may name no other.
+bool cornersInRange(CompactMesh const& mesh, int t) {
+  MeshTriangle const& tri = mesh.getTriangles()[t];
+  unsigned const n = static_cast<unsigned>(mesh.getNumVertices());
+  return static_cast<unsigned>(tri[0]) < n && static_cast<unsigned>(tri[1]) < n &&
+         static_cast<unsigned>(tri[2]) < n;
+}
+
 bool writeMtlFile(zo::list<zoUtil::Color> const& colours, zoOS::Filename const& file) {
   std::FILE* f = openFile(file, "wb");
   if (!f)
@@ -424,6 +434,10 @@ bool writeMtlFile(zo::list<zoUtil::Color> const& colours, zoOS::Filename const& 
 } // namespace
 
 bool meshWriteObj(CompactMesh const& mesh, zoOS::Filename const& file) {
+  int const numTriangles = mesh.getNumTriangles();
+  for (int t = 0; t < numTriangles; ++t)
+    if (!cornersInRange(mesh, t))
+      return false;
   std::FILE* f = openFile(file, "wb");
   if (!f)
     return false;
@@ -444,7 +458,7 @@ bool meshWriteObj(CompactMesh const& mesh, zo::list<zo::Reference<MeshSubset> > 
       return false;
     int const* tris = s->getTriangles();
     for (int i = 0, n = s->getNumTriangles(); i < n; ++i)
-      if (tris[i] < 0 || tris[i] >= numTriangles)
+      if (tris[i] < 0 || tris[i] >= numTriangles || !cornersInRange(mesh, tris[i]))
         return false;
   }
   zoOS::Filename const mtl = mtlName(file);

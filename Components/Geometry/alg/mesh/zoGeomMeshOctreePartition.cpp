@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -29,6 +30,11 @@ namespace zoGeom {
 namespace {
 
 bool inRange(int i, int n) { return static_cast<unsigned>(i) < static_cast<unsigned>(n); }
+
+// An item with a non-finite corner meets no leaf's finite part, as a query on it finds nothing.
+bool isFinite(MeshVertex const& v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 // The pairs one chunk found: voxel, item, voxel, item ...; and how many items it placed by
 // coherence.
@@ -88,7 +94,7 @@ void partitionRange(Octree const& octree, MeshVertex const* vertices, int numVer
     int const* c = items + Items::kCorners * static_cast<std::size_t>(i);
     bool valid = true;
     for (int k = 0; k < Items::kCorners; ++k)
-      valid = valid && inRange(c[k], numVertices);
+      valid = valid && inRange(c[k], numVertices) && isFinite(vertices[c[k]]);
     if (!valid)
       continue;
     Items::bound(vertices, c, box);

@@ -16,14 +16,15 @@ class OctreeTris;
 // Within a set, triangles are ascending. Prints the "OctreeTris:" line with the coherence (share
 // of triangles placed by the previous triangle's leaf) and the leaves per triangle.
 // octree: built over mesh's vertices. With no voxel, out is left as it was and nothing is printed.
-// Triangles with a corner outside [0, V) are in no set. More than 2^31 - 1 (leaf, triangle)
+// Triangles with a corner outside [0, V), or with a non-finite corner coordinate, are in no set. More than 2^31 - 1 (leaf, triangle)
 // pairs cannot be indexed: out is then left as it was and nothing is printed.
 // out: replaced by a table of getNumVoxels() sets. O(T * leaves per triangle).
 ZO_GEOMALG_API void computeOctreeTris(CompactMesh const& mesh, Octree const& octree,
                                       OctreeTris& out);
 
 // The same for the segments of the mesh's line array (getLines()); prints the "OctreeLines:"
-// line. More than 2^31 - 1 (leaf, segment) pairs leave out as it was, as for triangles.
+// line. Segments with a bad or non-finite end are in no set, and more than 2^31 - 1 (leaf,
+// segment) pairs leave out as it was, as for triangles.
 ZO_GEOMALG_API void meshOctreeLines(CompactMesh const& mesh, Octree const& octree,
                                     OctreeLines& out);
 

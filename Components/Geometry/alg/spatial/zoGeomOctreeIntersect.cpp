@@ -114,7 +114,8 @@ inline bool rayEntersBox(Ray const& ray, BoundingBox const& box) {
   enter = enter > tzn ? enter : tzn;
   if (!(enter < FLT_MAX)) return false;
   leave = leave < tzf ? leave : tzf;
-  return leave > 0.0f;
+  // A ray leaving at 0 touches the box where it starts (a flat box it lies in, or a face).
+  return leave >= 0.0f;
 }
 
 bool isNaNRay(Ray const& ray) {

@@ -24,8 +24,9 @@ namespace detail {
 // ordering is enough because nothing else is published through it.
 ZO_GEOMALG_API extern std::atomic<double> backfaceCullDistance;
 
-// |det| at or below this means the ray runs along the triangle's plane (or the triangle is
-// degenerate): no hit.
+// |det| at or below this times |e1| |e2| |dir| means the ray runs along the triangle's plane (or
+// the triangle is degenerate): no hit. Relative, so that the verdict does not change with the
+// triangle's size or the direction's length; for unit edges and direction it is |det| <= 1e-6.
 inline constexpr double rayTriangleDetTol = 1e-6;
 
 // origin - c0 on one axis: in float for a float origin (the hit tests), in double for a double
@@ -35,11 +36,17 @@ inline double rayTriangleOffset(double o, float c) { return o - static_cast<doub
 
 // The products of the ray/triangle tests before division by det: with e1 = c1 - c0 and
 // e2 = c2 - c0 formed in float and widened, s = origin - c0, p = dir x e2 and q = s x e1,
-// det = e1 . p, up = s . p, vp = dir . q and tp() = e2 . q.
+// det = e1 . p, up = s . p, vp = dir . q and tp() = e2 . q; detScale2 = |e1|^2 |e2|^2 |dir|^2.
 struct RayTriangleTerms {
   double e2x, e2y, e2z, qx, qy, qz;
-  double det, up, vp;
+  double det, up, vp, detScale2;
   double tp() const { return (e2x * qx + e2y * qy) + e2z * qz; }
+  // Whether |det| clears the relative threshold, strictly or at least reaching it; squared, to
+  // keep a root out of the inner loop.
+  bool detClear() const { return det * det > rayTriangleDetTol * rayTriangleDetTol * detScale2; }
+  bool detReaches() const {
+    return det * det >= rayTriangleDetTol * rayTriangleDetTol * detScale2;
+  }
 };
 
 template <class Origin>
@@ -63,7 +70,10 @@ inline RayTriangleTerms rayTriangleTerms(double const* dir, Origin const* origin
   double const qz = sx * e1y - sy * e1x;
   double const up = (sx * px + sy * py) + sz * pz;
   double const vp = (dir[0] * qx + dir[1] * qy) + dir[2] * qz;
-  return RayTriangleTerms{e2x, e2y, e2z, qx, qy, qz, det, up, vp};
+  double const scale2 = ((e1x * e1x + e1y * e1y) + e1z * e1z) *
+                        ((e2x * e2x + e2y * e2y) + e2z * e2z) *
+                        ((dir[0] * dir[0] + dir[1] * dir[1]) + dir[2] * dir[2]);
+  return RayTriangleTerms{e2x, e2y, e2z, qx, qy, qz, det, up, vp, scale2};
 }
 }  // namespace detail
 
@@ -88,7 +98,7 @@ inline bool intersectRayTriangle(double const* dir, float const* origin, float c
   // copysign keeps the choice of face free of branches.
   double const sign = std::copysign(1.0, det);
   double const adet = std::fabs(det), au = up * sign, av = vp * sign;
-  bool const inside = (adet > detail::rayTriangleDetTol) & (au >= 0.0) & (au <= adet) &
+  bool const inside = r.detClear() & (au >= 0.0) & (au <= adet) &
                       (av >= 0.0) & (au + av <= adet);  // a NaN fails every comparison
   double const w = 1.0 / det;
   double const tt = tp * w;
@@ -103,14 +113,15 @@ inline bool intersectRayTriangle(double const* dir, float const* origin, float c
   return true;
 }
 
-// One-sided ray/triangle test: front faces only (det >= 1e-6), any t, negative t included.
+// One-sided ray/triangle test: front faces only (det > 0 reaching the relative threshold above,
+// a tie included), any t, negative t included.
 // The cull distance is not consulted. Same argument order and out-values as the two-sided test.
 inline bool intersectRayTriangleCull(double const* dir, float const* origin, float const* c0,
                                      float const* c1, float const* c2, double& t, double& u,
                                      double& v) {
   detail::RayTriangleTerms const r = detail::rayTriangleTerms(dir, origin, c0, c1, c2);
   double const det = r.det, up = r.up, vp = r.vp;
-  bool const hit = (det >= detail::rayTriangleDetTol) & (up >= 0.0) & (up <= det) &
+  bool const hit = (det > 0.0) & r.detReaches() & (up >= 0.0) & (up <= det) &
                    (vp >= 0.0) & (up + vp <= det);  // a NaN fails every comparison
   if (!hit) {
     u = up;

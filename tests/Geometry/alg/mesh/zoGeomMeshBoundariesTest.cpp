@@ -142,6 +142,21 @@ TEST(MeshBoundaries, BadCornersStayOutOfTheLoops) {
   }
 }
 
+// A triangle with a repeated corner gives no boundary step. The closed octahedron (vertices 0
+// and 1 opposite, 2-5 around the equator) plus (0, 0, 1): vertices 0 and 1 now have a triangle
+// more than neighbours and so count as boundary vertices, and (0, 0, 1) has an edge 1->0 with
+// no reverse. Expected: no loop, as for the octahedron alone.
+TEST(MeshBoundaries, RepeatedCornersGiveNoBoundary) {
+  std::vector<int> corners = {0, 2, 3, 0, 3, 4, 0, 4, 5, 0, 5, 2,
+                              1, 3, 2, 1, 4, 3, 1, 5, 4, 1, 2, 5};
+  ASSERT_EQ(boundaryOf(meshFromCorners(6, corners)), Loops{});
+  for (std::vector<int> extra : {std::vector<int>{0, 0, 1}, {1, 0, 0}, {0, 1, 1}, {2, 2, 2}}) {
+    std::vector<int> c = corners;
+    c.insert(c.end(), extra.begin(), extra.end());
+    EXPECT_EQ(boundaryOf(meshFromCorners(6, c)), Loops{}) << extra[0] << extra[1] << extra[2];
+  }
+}
+
 TEST(MeshBoundaries, StepsOfTheWalk) {
   zoGeom::MeshTriangle const t(4, 7, 9);
   EXPECT_EQ(zoGeom::Boundary::findEdge(4, t), 7);

@@ -375,6 +375,49 @@ TEST(MeshClosestPoint, TrianglesWithBadCorners) {
   EXPECT_EQ(coordV.triangle, 1);
 }
 
+// Non-finite vertices leave the finite part searchable. A 4 x 4 grid of unit squares in z = 0
+// plus two unused vertices at x = -inf and x = +inf (and, in a second case, a triangle with a NaN
+// and an infinite corner): the box stays the grid's, and the point (1.5, 1.5, 0.25) lies 0.25
+// above the grid, on its triangles around (1.5, 1.5).
+TEST(MeshClosestPoint, NonFiniteVerticesLeaveTheFinitePartSearchable) {
+  double const inf = INFINITY;
+  for (bool badTriangle : {false, true}) {
+    SCOPED_TRACE(badTriangle ? "with a non-finite triangle" : "unused non-finite vertices");
+    std::vector<MeshVertex> v;
+    std::vector<int> t;
+    for (int j = 0; j <= 4; ++j)
+      for (int i = 0; i <= 4; ++i)
+        v.push_back({float(i), float(j), 0});
+    for (int j = 0; j < 4; ++j)
+      for (int i = 0; i < 4; ++i) {
+        int const a = j * 5 + i;
+        t.insert(t.end(), {a, a + 1, a + 6, a, a + 6, a + 5});
+      }
+    v.push_back({float(-inf), 0, 0});
+    v.push_back({float(inf), 0, 0});
+    if (badTriangle) {
+      v.push_back({std::nanf(""), 1, 1});
+      t.insert(t.end(), {25, 26, 27});
+    }
+    for (int leafSize : {1, 4, 64}) {
+      SCOPED_TRACE(leafSize);
+      Scene s(v, t, leafSize);
+      BoundingBox box;
+      zoGeom::meshBoundingBox(s.mesh, box);
+      float const want[6] = {0, 0, 0, 4, 4, badTriangle ? 1.0f : 0.0f};
+      for (int k = 0; k < 6; ++k)
+        EXPECT_EQ(box[k], want[k]) << k;
+      Point const p(1.5, 1.5, 0.25);
+      zoGeom::MeshClosestPoint query(s.mesh, s.octree, s.tris);
+      MeshCoord coord;
+      EXPECT_EQ(query.compute(p, &coord), 0.25);
+      EXPECT_GE(coord.triangle, 0);
+      EXPECT_LT(coord.triangle, 32);
+      EXPECT_EQ(zoGeom::meshClosestPoint(s.mesh, s.octree, s.adjTris, p, &coord), 0.25);
+    }
+  }
+}
+
 // The bound of the vertex search: nothing nearer than sqrt(bound2) gives sqrt(bound2) and leaves
 // the coordinate as it was; a negative or NaN bound counts as 0.
 TEST(MeshClosestPoint, VertexSearchBound) {

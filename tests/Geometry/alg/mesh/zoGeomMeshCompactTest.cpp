@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -514,6 +516,35 @@ TEST_F(CompactTest, CornersOutsideTheVertexRangeDropTheirTriangles) {
   ASSERT_TRUE(notices.notices[0].hasTriangleRemap);
   EXPECT_EQ(notices.notices[0].triangleMap, (std::vector<int>{0, -1, -1, 1}));
   EXPECT_TRUE(notices.notices[0].trianglesModified);
+}
+
+// The same rule whether anything merges or not: vertices (0,0,0) (1,0,0) (0,1,0), distinct, with
+// triangles (0, 1, 2) and one with a bad corner; with a fourth vertex equal to vertex 0 the
+// vertices also merge. Either way only (0, 1, 2) is left, renumbered, with one notice carrying
+// the triangle map {0, -1}; the remap is sequential when nothing merges.
+TEST_F(CompactTest, BadTrianglesGoWhetherOrNotAnythingMerges) {
+  for (bool merges : {false, true})
+    for (int bad : {3, 4, -1, -5, INT_MAX, INT_MIN}) {
+      SCOPED_TRACE(testing::Message() << (merges ? "merging, " : "nothing merges, ") << bad);
+      std::vector<MeshVertex> v = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+      if (merges)
+        v.push_back({0, 0, 0});
+      CompactMesh mesh = meshFromCorners(v, {0, 1, 2, 0, bad, 2});
+      if (merges && bad == 3)
+        continue; // 3 names the duplicate vertex: a good corner
+      zoGeomTest::NoticeRecorder notices(mesh);
+      Remap remap;
+      compact(mesh, remap);
+      EXPECT_EQ(zoGeomTest::trianglesOf(mesh), (Rows{{remap[0], remap[1], remap[2]}}));
+      EXPECT_EQ(mesh.getNumVertices(), 3);
+      if (!merges) {
+        for (int i = 0; i < 3; ++i)
+          EXPECT_EQ(remap[i], i);
+      }
+      ASSERT_EQ(notices.notices.size(), 1u);
+      ASSERT_TRUE(notices.notices[0].hasTriangleRemap);
+      EXPECT_EQ(notices.notices[0].triangleMap, (std::vector<int>{0, -1}));
+    }
 }
 
 TEST_F(CompactTest, TheThreeFormsAgree) {

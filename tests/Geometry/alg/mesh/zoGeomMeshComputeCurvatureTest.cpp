@@ -16,6 +16,8 @@
 #include "Geometry/defs/zoGeomCompactMesh.h"
 #include "Geometry/defs/zoGeomDebug.h"
 #include "support/zoTestDebugCapture.h"
+#include "support/zoTestMeshes.h"
+#include "support/zoTestObj.h"
 #include "support/zoTestSurfaces.h"
 
 using zoGeom::CompactMesh;
@@ -233,6 +235,67 @@ TEST(MeshCurvature, SmallCases) {
   std::vector<float> const loose = curvatureOf(withLoose, zoGeom::MeshCurvatureMean);
   EXPECT_EQ(loose[nv], 0.0f);
   EXPECT_NEAR(loose[0], 1.0f, 0.05f);
+}
+
+// A zero-area triangle with finite corners adds nothing to its corners' cotangent and area sums.
+//  4 x 4 grid (buildGrid, vertices 0-24), its square (1, 1) with a = 6, b = 7, c = 11, d = 12
+//  split along a-d into (a, b, d) and (a, d, c). Vertex m = 25 at the midpoint of a-d splits
+//  (a, b, d) into (a, b, m) and (m, b, d), and the sliver (a, m, d) closes the crack so that m is
+//  an interior vertex:      c ---- d
+//                           |    / |
+//                           |  m   |
+//                           | /    |
+//                           a ---- b
+// Expected: every value finite. K = 0 everywhere, since the sliver's angles (pi at m, 0 at a and
+// d) still close the fans; H = 0 at the interior vertices off the sliver (7, 8, 11, 13, 16, 17,
+// 18), whose fans are unchanged or flat (boundary vertices take their interior neighbours').
+TEST(MeshCurvature, ZeroAreaTrianglesAddNothing) {
+  CompactMesh mesh;
+  zoGeomTest::buildGrid(4, mesh);
+  int const a = 6, b = 7, d = 12, m = 25;
+  int const split = 2 * (1 + 4 * 1); // triangle (a, b, d) of square (1, 1)
+  ASSERT_EQ(mesh.getTriangles()[split][0], a);
+  ASSERT_EQ(mesh.getTriangles()[split][2], d);
+  mesh.resizeVertexArray(26);
+  mesh.getVertices()[m].set(1.5f, 1.5f, 0.0f);
+  mesh.getTriangles()[split].set(a, b, m);
+  int const extra[] = {m, b, d, a, m, d};
+  int const t0 = mesh.getNumTriangles();
+  mesh.resizeTriangleArray(t0 + 2);
+  mesh.getTriangles()[t0].set(extra[0], extra[1], extra[2]);
+  mesh.getTriangles()[t0 + 1].set(extra[3], extra[4], extra[5]);
+  zoGeom::meshComputeNormals(mesh);
+  onOneThreadAndAll([&] {
+    std::vector<float> const k = curvatureOf(mesh, zoGeom::MeshCurvatureGaussian);
+    std::vector<float> const h = curvatureOf(mesh, zoGeom::MeshCurvatureMean);
+    for (int v = 0; v < 26; ++v) {
+      SCOPED_TRACE(v);
+      ASSERT_TRUE(std::isfinite(k[v]) && std::isfinite(h[v]));
+      EXPECT_NEAR(k[v], 0.0f, 1e-5f);
+    }
+    for (int v : {7, 8, 11, 13, 16, 17, 18})
+      EXPECT_NEAR(h[v], 0.0f, 1e-5f) << v;
+  });
+
+}
+
+// Real meshes with zero-area triangles give a number at every vertex.
+TEST(MeshCurvature, RealMeshesWithDegenerateTrianglesStayFinite) {
+  ZO_REQUIRE_MESHES();
+  for (char const* name : {"degtri_sliding.obj", "obj-cases/spider.obj"}) {
+    SCOPED_TRACE(name);
+    CompactMesh mesh;
+    ASSERT_TRUE(zoTest::readObj(zoTest::meshPath(name), mesh));
+    zoGeom::meshComputeNormals(mesh);
+    for (MeshCurvature kind : {zoGeom::MeshCurvatureMean, zoGeom::MeshCurvatureGaussian,
+                               zoGeom::MeshCurvatureMinPrincipal}) {
+      std::vector<float> const values = curvatureOf(mesh, kind);
+      int bad = 0;
+      for (float x : values)
+        bad += !std::isfinite(x);
+      EXPECT_EQ(bad, 0) << "kind " << kind;
+    }
+  }
 }
 
 TEST(MeshCurvature, WithoutNormalsEveryValueIsZero) {

@@ -85,8 +85,13 @@ TEST(MeshDeleteSelected, DeletesTheRightHalfWithEveryArrayInStep) {
   EXPECT_EQ(zoGeomTest::rowsOf(mesh.getTriStrips()), (Rows{{0, 1, 2, 3}}));
   EXPECT_EQ(zoGeomTest::rowsOf(mesh.getTriFans()), (Rows{{1, 0, 2, 3}}));
   EXPECT_EQ(zoGeomTest::rowsOf(mesh.getPolys()), (Rows{{0, 1, 3, 2}}));
-  EXPECT_EQ(mesh.getSelectedTriangles().size(), 0);
-  EXPECT_EQ(mesh.getSelectedVertices().size(), 0);
+  // Both selections end clear but sized to the new counts, so a later set() selects.
+  EXPECT_EQ(mesh.getSelectedTriangles().size(), mesh.getNumTriangles());
+  EXPECT_EQ(mesh.getSelectedTriangles().count(), 0);
+  EXPECT_EQ(mesh.getSelectedVertices().size(), mesh.getNumVertices());
+  EXPECT_EQ(mesh.getSelectedVertices().count(), 0);
+  mesh.getSelectedTriangles().set(0);
+  EXPECT_TRUE(mesh.getSelectedTriangles().test(0));
 
   EXPECT_EQ(zoGeomTest::logLabels(log.text()),
             (std::vector<std::string>{"meshDeleteSelected:  vertices 4(8)  triangles 2(4)",

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <climits>
 #include <cmath>
 #include <set>
 #include <sstream>
@@ -365,6 +366,9 @@ TEST(MeshModifyRep, UneditedRegionsMergeBackUnchanged) {
     }
     EXPECT_EQ(g.mesh.getSelectedTriangles().count(), 0);
     EXPECT_EQ(g.mesh.getSelectedVertices().count(), 0);
+    // Sized to the counts, so that a later set() selects.
+    EXPECT_EQ(g.mesh.getSelectedTriangles().size(), g.mesh.getNumTriangles());
+    EXPECT_EQ(g.mesh.getSelectedVertices().size(), g.mesh.getNumVertices());
     ASSERT_EQ(notices.notices.size(), 1u);
     EXPECT_EQ(notices.notices[0].type, MeshModification::Topology);
     EXPECT_TRUE(notices.notices[0].hasRemap);
@@ -653,4 +657,46 @@ TEST(MeshModifyRep, ExtractAndMergePrintTheirTimingLines) {
   rep.merge(remap, nullptr);
   EXPECT_EQ(g.mesh.getNumTriangles(), n);
   EXPECT_EQ(remap.size(), g.mesh.getNumVertices());
+}
+
+// A triangle outside the region with a bad corner is deleted by the merge, whatever the bad
+// value: never renumbered into a vertex the merge appends.
+//  4 x 4 grid, 25 vertices; the region is the ring of vertex 6 = (1, 1), its 6 triangles and 7
+//  corners; triangle 31 = (18, 24, 23) in square (3, 3) gets a bad corner 0. V = 25 used to
+//  name the first appended vertex once the ring's interior vertex 6 got its copy.
+// Expected: the mesh comes back as before, less triangle 31, every corner in [0, V) and both
+// selections sized to the final counts.
+TEST(MeshModifyRep, TrianglesWithBadCornersOutsideTheRegionAreDeleted) {
+  for (int bad : {25, 125, INT_MAX, -1, -5, INT_MIN}) {
+    SCOPED_TRACE(bad);
+    Grid g(4, 4);
+    MeshAdjTris adj;
+    meshAdjTris(g.mesh, adj);
+    BitVector tris(g.mesh.getNumTriangles()), verts(g.mesh.getNumVertices());
+    int const* row;
+    for (int i = 0, n = adj.getRow(6, row); i < n; ++i) {
+      tris.set(row[i]);
+      for (int c = 0; c < 3; ++c)
+        verts.set(g.mesh.getTriangles()[row[i]][c]);
+    }
+    ASSERT_EQ(tris.count(), 6);
+    // Triangle 31 is the last one: the expected mesh is the grid cut to 31 triangles.
+    CompactMesh expected = g.mesh;
+    expected.resizeTriangleArray(31);
+    g.mesh.getTriangles()[31][0] = bad;
+    MeshModifyRep rep(g.mesh, tris, verts, adj);
+    rep.extract();
+    rep.merge();
+
+    ASSERT_EQ(g.mesh.getNumTriangles(), 31);
+    for (int t = 0; t < g.mesh.getNumTriangles(); ++t)
+      for (int c = 0; c < 3; ++c) {
+        ASSERT_GE(g.mesh.getTriangles()[t][c], 0);
+        ASSERT_LT(g.mesh.getTriangles()[t][c], g.mesh.getNumVertices());
+      }
+    EXPECT_EQ(trianglesByPosition(g.mesh), trianglesByPosition(expected));
+    EXPECT_EQ(g.mesh.getNumVertices(), 25);
+    EXPECT_EQ(g.mesh.getSelectedTriangles().size(), g.mesh.getNumTriangles());
+    EXPECT_EQ(g.mesh.getSelectedVertices().size(), g.mesh.getNumVertices());
+  }
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 
@@ -27,6 +28,8 @@ using zoGeomTest::NoticeLog;
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
 
 std::string readFile(std::string const& path) {
   std::ifstream in(path, std::ios::binary);
@@ -254,7 +257,8 @@ TEST_F(ObjFiles, ReadsTheLineFormsAsDefined) {
        "mtllib a.mtl\no x\ng y\ns 1\nusemtl m\nvp 1 2\nl 1 2\n" + tri + "f 1 2 3\n", triPos,
        {{0, 1, 2}}, false},
       {"number syntax", "v +1 2. -3.5e1\nv 1e+2 .5 3.1+e2\nv 1e-50 x 7\nv 1e50 2 3\nv inf 1 1\n",
-       {1, 2, -35, 100, 0.5f, 3.1f, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {}, false},
+       {1, 2, -35, 100, 0.5f, 3.1f, 0, 0, 0, 0, 0, 0, kInf, 1, 1}, {}, false},
+      {"infinities in any case", "v -inf +Inf INFINITY\n", {-kInf, kInf, kInf}, {}, false},
       {"no final newline", tri + "f 1 2 3", triPos, {{0, 1, 2}}, false},
       {"empty file", "", {}, {}, false},
   };
@@ -324,6 +328,41 @@ TEST_F(ObjFiles, FailedReadLeavesTheMeshAsItWas) {
   EXPECT_EQ(positionsOf(m), positionsOf(before));
   EXPECT_EQ(facesOf(m), facesOf(before));
   EXPECT_TRUE(log.types.empty());
+}
+
+TEST_F(ObjFiles, NonFiniteValuesRoundTripBitwise) {
+  // What the writer prints for infinities and NaN ("inf", "-inf", "nan", "-nan") reads back as
+  // the same bits, and the face that uses those vertices survives.
+  float const nan = std::numeric_limits<float>::quiet_NaN();
+  MeshVertex const v[3] = {{kInf, -kInf, nan}, {-nan, 1, 0}, {0, 1, 2}};
+  CompactMesh m(3, v, nullptr, nullptr, nullptr);
+  int const t[3] = {0, 1, 2};
+  m.copyTriangles(1, t);
+  std::string const p = path("nonfinite.obj");
+  ASSERT_TRUE(meshWriteObj(m, zoOS::Filename(p.c_str())));
+  CompactMesh back;
+  ASSERT_TRUE(meshReadObj(back, zoOS::Filename(p.c_str())));
+  ASSERT_EQ(back.getNumVertices(), 3);
+  EXPECT_EQ(std::memcmp(back.getVerticesRaw(), m.getVerticesRaw(), 9 * sizeof(float)), 0)
+      << readFile(p);
+  EXPECT_EQ(facesOf(back), (zo::vector<zo::vector<int>>{{0, 1, 2}}));
+}
+
+TEST_F(ObjFiles, TrianglesNamingNoVertexWriteNothing) {
+  // Corners of one triangle past the vertex range, at -1 and at INT_MIN: no reader could use
+  // the face line, so neither form writes a file, and both say so.
+  for (int bad : {3, -1, INT_MIN}) {
+    SCOPED_TRACE(bad);
+    CompactMesh m = oneTriangle(false, false);
+    m.getTriangles()[0][1] = bad;
+    std::string const p = path("bad.obj");
+    EXPECT_FALSE(meshWriteObj(m, zoOS::Filename(p.c_str())));
+    int const first = 0;
+    zo::list<zo::Reference<MeshSubset>> subsets = {new MeshSubset(0, nullptr, 1, &first)};
+    EXPECT_FALSE(meshWriteObj(m, subsets, {zoUtil::Color()}, zoOS::Filename(p.c_str())));
+    EXPECT_FALSE(fs::exists(p));
+    EXPECT_FALSE(fs::exists(path("bad.mtl")));
+  }
 }
 
 TEST_F(ObjFiles, RoundTripsRealMeshesExactly) {

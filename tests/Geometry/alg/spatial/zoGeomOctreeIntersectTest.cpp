@@ -371,8 +371,8 @@ TEST(OctreeRayIntersectIt, RayTable) {
       {"pointing away", {2, 0.2f, 0.3f}, {1, 0, 0}, {}},
       {"zero y component, origin outside the y slab", {-1, 2, 0.3f}, {1, 0, 0}, {}},
       {"starting on the root's near face", {0, 0.2f, 0.2f}, {1, 0, 0}, {0, 1}},
-      // leave = 0 there: the half-line only touches the box behind it.
-      {"starting on the root's far face", {1, 0.2f, 0.2f}, {1, 0, 0}, {}},
+      // leave = 0 there: the half-line touches the box where it starts, and touching counts.
+      {"starting on the root's far face", {1, 0.2f, 0.2f}, {1, 0, 0}, {1}},
       // Every octant touches the diagonal at the centre; the ordering is 0..7 for (+, +, +) and
       // i ^ 7 for (-, -, -). All slab products are exact in float.
       {"diagonal", {-1, -1, -1}, {1, 1, 1}, {0, 1, 2, 3, 4, 5, 6, 7}},
@@ -463,6 +463,26 @@ TEST(OctreeIntersectIt, LeafRootGivesOneLeaf) {
   BoundingBox const far(5, 5, 5, 6, 6, 6);
   a.reset(far);
   EXPECT_FALSE(a.valid());
+}
+
+// A ray starting on a leaf of a flat octree (every point in z = 0, so every box is flat) touches
+// that leaf, and touching counts: straight up, or almost along the plane. 3 x 3 points at
+// spacing 1 in leaves of one point each; the ray from (0.1, 0.1, 0) touches leaf 0 (box
+// [0, 1] x [0, 1] x [0, 0]) at t = 0 and leaves it there.
+TEST(OctreeRayIntersectIt, RayStartingOnAFlatLeafWalksIt) {
+  std::vector<float> xyz;
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i)
+      xyz.insert(xyz.end(), {float(i), float(j), 0.0f});
+  Octree const tree(9, xyz.data(), BoundingBox(0, 0, 0, 2, 2, 0), true, 1);
+  ASSERT_EQ(tree.getNumVoxels(), 9);
+  for (Vector const& dir : {Vector(0, 0, 1), Vector(1, 0.5, 1e-9), Vector(0, 0, -1)}) {
+    SCOPED_TRACE(testing::Message() << dir.x << " " << dir.y << " " << dir.z);
+    OctreeRayIntersectIt it(tree, Ray(PointFlt(0.1f, 0.1f, 0), dir));
+    Voxels const walked = walkVoxels(it);
+    ASSERT_FALSE(walked.empty());
+    EXPECT_EQ(walked[0], leafOfPoint(tree)[0]);
+  }
 }
 
 // Without a query, after a miss, or after the end, an iterator is invalid: get() names no node

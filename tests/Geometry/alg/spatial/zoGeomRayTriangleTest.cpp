@@ -52,7 +52,11 @@ HitCase const kHitCases[] = {
     {"just outside u = 0", {-0.0001f, 0.5f, 1}, {0, 0, -1}, false, false, 0, 0, 0},
     {"beyond corner c1", {1.5f, 0, 1}, {0, 0, -1}, false, false, 0, 0, 0},
     {"oblique front face", {-1, 0.25f, 1}, {1.25, 0, -1}, true, true, 1, 0.25, 0.25},
-    {"det 1e-7 below the threshold", {0.25f, 0.25f, 1}, {0, 0, -1e-7}, false, false, 0, 0, 0},
+    // Grazing at 1e-7 rad: det = 1e-7 |e1| |e2| |dir|, below the threshold, though the line
+    // meets the triangle at t = 0.1, (0.3, 0.25).
+    {"det 1e-7 below the threshold", {0.2f, 0.25f, 1e-8f}, {1, 0, -1e-7}, false, false, 0, 0, 0},
+    // A short direction is no grazing one: det = 1e-7 with |dir| = 1e-7 clears the threshold.
+    {"short direction", {0.25f, 0.25f, 1}, {0, 0, -1e-7}, true, true, 1e7, 0.25, 0.25},
     {"ray in the plane", {-1, 0.25f, 0}, {1, 0, 0}, false, false, 0, 0, 0},
     {"NaN direction", {0.25f, 0.25f, 1}, {0, 0, std::numeric_limits<double>::quiet_NaN()}, false, false, 0, 0, 0},
 };
@@ -79,18 +83,29 @@ TEST_F(RayTriangle, HitTable) {
   }
 }
 
-// The threshold 1e-6 is strict in the two-sided test and inclusive in the one-sided one:
-// dir (0, 0, -1e-6) gives det = 1e-6 exactly (P = dir x e2 = (1e-6, 0, 0), e1 = (1, 0, 0)).
-TEST_F(RayTriangle, DeterminantThresholdTies) {
-  float const o[3] = {0.25f, 0.25f, 1};
-  double const front[3] = {0, 0, -1e-6};
-  double const back[3] = {0, 0, 1e-6};
-  double t, u, v;
-  EXPECT_FALSE(intersectRayTriangle(front, o, C0, C1, C2, t, u, v));
-  EXPECT_FALSE(intersectRayTriangle(back, o, C0, C1, C2, t, u, v));
-  ASSERT_TRUE(intersectRayTriangleCull(front, o, C0, C1, C2, t, u, v));
-  EXPECT_NEAR(t, 1e6, 1e-4);
-  EXPECT_FALSE(intersectRayTriangleCull(back, o, C0, C1, C2, t, u, v));
+// The determinant threshold is relative to |e1| |e2| |dir|: the same grazing ray hits or misses
+// alike for a triangle of 1e-3, 1 or 1e3 and any direction length. The ray descends onto the
+// right triangle (0,0) (s,0) (0,s) from height h above (0.2 s, 0.25 s) with slope g:
+// dir = L (1, 0, -g), origin = (0.2 s - h / g, 0.25 s, h), so it crosses z = 0 at x = 0.2 s
+// whatever g; det = e1 . (dir x e2) = s^2 L g against 1e-6 |e1| |e2| |dir| = 1e-6 s^2 L
+// sqrt(1 + g^2): g = 2e-6 hits, g = 0.5e-6 misses, and a steep g = 1 hits.
+TEST_F(RayTriangle, DeterminantThresholdIsScaleFree) {
+  for (double s : {1e-3, 1.0, 1e3})
+    for (double L : {1e-4, 1.0, 1e4})
+      for (double g : {2e-6, 0.5e-6, 1.0}) {
+        SCOPED_TRACE(testing::Message() << "size " << s << ", |dir| " << L << ", slope " << g);
+        float const c0[3] = {0, 0, 0};
+        float const c1[3] = {static_cast<float>(s), 0, 0};
+        float const c2[3] = {0, static_cast<float>(s), 0};
+        double const h = 1e-9 * s;
+        float const o[3] = {static_cast<float>(0.2 * s - h / g), static_cast<float>(0.25 * s),
+                            static_cast<float>(h)};
+        double const dir[3] = {L, 0, -L * g};
+        bool const expected = g > 1e-6;
+        double t, u, v;
+        EXPECT_EQ(intersectRayTriangle(dir, o, c0, c1, c2, t, u, v), expected);
+        EXPECT_EQ(intersectRayTriangleCull(dir, o, c0, c1, c2, t, u, v), expected);
+      }
 }
 
 TEST_F(RayTriangle, DegenerateTrianglesNeverHit) {
