@@ -37,7 +37,8 @@ ZO_GEOMALG_API void meshManifold(CompactMesh const& mesh, MeshAdjTris const& adj
 // - bad edges: of the triangles on each over-used edge, the two whose third corners carry the
 //   most triangles stay (of equal ones the lower numbered) and the rest are deleted, with the
 //   vertices only they used, through MeshDeleteSelected: one MeshModification::Topology notice
-//   carrying the vertex and triangle remaps. Every per-vertex array and index list follows the deletion.
+//   carrying the vertex and triangle remaps. Every per-vertex array and index list follows the
+//   deletion.
 // - else bad vertices: every fan after the first (in adjacency order) of each bad vertex gets a
 //   new vertex, appended in order of vertex then fan, carrying every per-vertex array and the
 //   selection bit of the vertex it splits; one MeshModification::Topology notice without remap
