@@ -49,6 +49,9 @@ public:
   int getNumPoints() const { return getPointEnd() - getPointBegin(); }
   // The run itself, getNumPoints() point numbers. Null for no node.
   inline int const* getPoints() const;
+  // The node's number in 0 .. Octree::getNumNodes() - 1, the row of per-node tables; -1 for no
+  // node.
+  int getNode() const { return m_tree ? m_node : -1; }
 
 private:
   friend class Octree;
@@ -85,6 +88,8 @@ public:
   // The number of levels including the root: 1 for a leaf root or the empty octree.
   int getDepth() const { return m_depth; }
   int getNumVoxels() const { return m_numVoxels; }
+  // Inner nodes and leaves; the empty octree has its root only.
+  int getNumNodes() const { return (int)m_nodes.size(); }
   int getLeafSize() const { return m_leafSize; }
   BoundingBox const& getBoundingBox() const { return m_box; }
   // The number of points in the tree (the count given, or 0 for the empty octree).
@@ -98,6 +103,9 @@ public:
 
   // The split point of a node box on one axis; children take [lo, mid] and [mid, hi].
   static float splitValue(float lo, float hi) { return 0.5f * lo + 0.5f * hi; }
+  // Child c's box (bit 0 upper x half, bit 1 upper y, bit 2 upper z) of a node box, present or
+  // not: the eight tile the node box.
+  static inline BoundingBox childBox(BoundingBox box, int child);
 
 private:
   friend class OctreeIterator;
@@ -131,6 +139,16 @@ inline int OctreeIterator::getPointEnd() const { return m_tree ? m_tree->m_nodes
 inline int const* OctreeIterator::getPoints() const {
   return m_tree ? m_tree->m_points.data() + m_tree->m_nodes[m_node].begin : nullptr;
 }
+inline BoundingBox Octree::childBox(BoundingBox box, int child) {
+  for (int k = 0; k < 3; ++k) {
+    float mid = splitValue(box[k], box[k + 3]);
+    if (child >> k & 1)
+      box[k] = mid;
+    else
+      box[k + 3] = mid;
+  }
+  return box;
+}
 inline bool OctreeIterator::descend(int child) {
   if (!m_tree || (unsigned)child >= 8u)
     return false;
@@ -138,13 +156,7 @@ inline bool OctreeIterator::descend(int child) {
   if (!(n.childMask >> child & 1u))
     return false;
   m_node = n.firstChild + countChildBits(n.childMask & ((1u << child) - 1u));
-  for (int k = 0; k < 3; ++k) {
-    float mid = Octree::splitValue(m_box[k], m_box[k + 3]);
-    if (child >> k & 1)
-      m_box[k] = mid;
-    else
-      m_box[k + 3] = mid;
-  }
+  m_box = Octree::childBox(m_box, child);
   return true;
 }
 

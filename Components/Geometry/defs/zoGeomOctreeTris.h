@@ -5,11 +5,14 @@
 #include "Base/zo/zoReference.h"
 #include "Geometry/defs/zoGeomArrayOfSets.h"
 #include "Geometry/defs/zoGeomDefsExport.h"
+#include "Geometry/defs/zoGeomOctree.h"
 
 namespace zoGeom {
 
 // Per-voxel item lists of an Octree: set v holds the indices of the items that overlap leaf v,
 // in stored order. The common storage of OctreeTris (triangles) and OctreeLines (line segments).
+// Beside the rows, the table may carry gap lists (computeOctreeGaps): per node, the items that
+// meet its box where none of its children's boxes lies. Building them leaves the rows unchanged.
 class ZO_GEOMDEFS_API OctreeItemSets : public zo::ReferenceCount {
 public:
   OctreeItemSets() = default;
@@ -26,11 +29,28 @@ public:
   ArrayOfSets const& getData() const { return m_sets; }
   ArrayOfSets& getData() { return m_sets; }
 
+  // Whether gap lists were built: one set per node of the octree (Octree::getNumNodes()).
+  bool hasGaps() const { return m_gaps.hasSets(); }
+  // The gap list of node (OctreeIterator::getNode()): count, items pointing at the first. None
+  // (0, null) for a node out of range or when no gap lists were built; a leaf's is empty.
+  int getGapItems(int node, int const*& items) const { return m_gaps.getSet(node, items); }
+  int getNumGapItems(int node) const { return m_gaps.getSetSize(node); }
+  // What a walk in gap mode hands out for a node: a leaf's row, an inner node's gap list.
+  int getNodeItems(OctreeIterator const& node, int const*& items) const {
+    return node.isLeaf() ? getItems(node.getVoxel(), items) : getGapItems(node.getNode(), items);
+  }
+  ArrayOfSets const& getGapData() const { return m_gaps; }
+  ArrayOfSets& getGapData() { return m_gaps; }
+
 protected:
-  void swapSets(OctreeItemSets& other) { m_sets.swap(other.m_sets); }
+  void swapSets(OctreeItemSets& other) {
+    m_sets.swap(other.m_sets);
+    m_gaps.swap(other.m_gaps);
+  }
 
 private:
   ArrayOfSets m_sets;
+  ArrayOfSets m_gaps;
 };
 
 // The triangles of each voxel of an Octree.

@@ -138,19 +138,6 @@ inline double triBoxDistance2(float const* xyz, int const* tri, Point const& p) 
   return d2;
 }
 
-// The box of child c as OctreeIterator::descend narrows it.
-inline BoundingBox childBox(BoundingBox const& box, int c) {
-  BoundingBox b = box;
-  for (int k = 0; k < 3; ++k) {
-    float const mid = Octree::splitValue(box[k], box[k + 3]);
-    if (c >> k & 1)
-      b[k] = mid;
-    else
-      b[k + 3] = mid;
-  }
-  return b;
-}
-
 class ClosestPointContext : public zo::ImplBase {
 public:
   ClosestPointContext(CompactMesh const& mesh, Octree const& octree)
@@ -201,7 +188,7 @@ private:
       WalkNode const& n = nodes[stack[--top]];
       if (n.voxel >= 0) continue;
       for (int c = 0; c < 8; ++c) {
-        BoundingBox const cb = childBox(n.box, c);
+        BoundingBox const cb = Octree::childBox(n.box, c);
         if (!cb.intersects(b)) continue;
         if (!(n.childMask >> c & 1u)) {
           if (intersects(cb, c0, c1, c2)) return true;

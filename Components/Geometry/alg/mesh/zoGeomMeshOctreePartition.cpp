@@ -17,6 +17,7 @@
 #include "Base/zoOS/zoOSStopWatch.h"
 #include "Base/zoUtil/zoUtilThreadPool.h"
 #include "Geometry/alg/mesh/zoGeomMeshBoundingBox.h"
+#include "Geometry/alg/mesh/zoGeomMeshOctreeGaps.h"
 #include "Geometry/alg/spatial/zoGeomBoxTests.h"
 #include "Geometry/alg/spatial/zoGeomOctreeIntersect.h"
 #include "Geometry/defs/zoGeomArrayOfSets.h"
@@ -180,6 +181,7 @@ void computeOctreeTris(CompactMesh const& mesh, Octree const& octree, OctreeTris
       "             (%.2f coherence, %.2f voxels/tri, %.0f tri/sec)\n",
       n, N, s, static_cast<double>(static_cast<float>(C) / fn),
       static_cast<double>(static_cast<float>(P) / fn), n / s);
+  computeOctreeGaps(mesh, octree, out);
 }
 
 void meshOctreeLines(CompactMesh const& mesh, Octree const& octree, OctreeLines& out) {
@@ -201,6 +203,7 @@ void meshOctreeLines(CompactMesh const& mesh, Octree const& octree, OctreeLines&
       "             (%.2f coherence, %.2f duplication, %.0f tri/sec)\n",
       n, N, s, static_cast<double>(static_cast<float>(C) / fn),
       static_cast<double>(static_cast<float>(P) / fn), n / s);
+  computeOctreeGaps(mesh, octree, out);
 }
 
 }  // namespace zoGeom

@@ -12,6 +12,7 @@
 #include "Base/zoLinear/zoLinearTolerance.h"
 #include "Base/zoUtil/zoUtilThreadPool.h"
 #include "Geometry/alg/mesh/zoGeomMeshNormals.h"
+#include "Geometry/alg/zoGeomPoolBySizePrivate.h"
 #include "Geometry/defs/zoGeomCompactMesh.h"
 #include "Geometry/defs/zoGeomMeshAttributes.h"
 #include "Geometry/defs/zoGeomMeshModification.h"
@@ -21,15 +22,8 @@ namespace zoGeom {
 
 namespace {
 
-// Arrays up to this many points stay on the calling thread.
-constexpr int kMaxSerialPoints = 9999;
 // Points per chunk at the least on the pool.
 constexpr int kGrain = 4096;
-
-zoUtil::ThreadPool& poolFor(int n) {
-  return n > kMaxSerialPoints ? zoUtil::ThreadPool::get()
-                              : zoUtil::ThreadPool::getSingleThreadedPool();
-}
 
 bool isIdentity(zoLinear::AffineMatrixFlt const& matrix) {
   return zoLinear::equivalent(zoLinear::AffineMatrixFlt::Identity, matrix, zoLinear::epsilonTolFlt);
@@ -46,7 +40,7 @@ void transformPoints(float* points, int n, zoLinear::AffineMatrixFlt const& matr
   if (!points || n < 1)
     return;
   float const* a = matrix.m;
-  zoUtil::parallelFor(poolFor(n), n, kGrain, [&](int b, int e, int) {
+  zoUtil::parallelFor(poolBySize(n), n, kGrain, [&](int b, int e, int) {
     for (int i = b; i < e; ++i) {
       float* p = points + 3 * static_cast<long>(i);
       float const x = p[0], y = p[1], z = p[2];
@@ -60,7 +54,7 @@ void transformPoints(float* points, int n, zoLinear::AffineMatrixFlt const& matr
 void transformPoints2d(float* points, int n, zoUtil::Transform2d const& transform) {
   if (!points || n < 1)
     return;
-  zoUtil::parallelFor(poolFor(n), n, kGrain, [&](int b, int e, int) {
+  zoUtil::parallelFor(poolBySize(n), n, kGrain, [&](int b, int e, int) {
     for (int i = b; i < e; ++i) {
       float* p = points + 2 * static_cast<long>(i);
       transform.apply(p[0], p[1]);

@@ -8,11 +8,17 @@
 // up while the parent is strictly farther; a pop walks the hole down to the nearer child (the
 // right one on a tie) and then sifts the former last entry up from there.
 //
+// Gap mode (setGaps): an inner node with a gap list goes back into the heap, marked expanded,
+// with its own key once its children are in; its gap items lie in its box, so the key bounds
+// their distance and the order stays non-decreasing.
+//
 // The all-leaves walk is a plain depth-first walk with no box test.
 
 #include "Geometry/alg/spatial/zoGeomOctreeClosest.h"
 
 #include <cfloat>
+
+#include "Geometry/defs/zoGeomOctreeTris.h"
 
 namespace zoGeom {
 
@@ -21,6 +27,7 @@ namespace {
 struct ClosestEntry {
   double distance2;
   OctreeIterator it;
+  bool expanded;  // an inner node reported for its gap list, children already pushed
 };
 
 class OctreeClosestItImpl : public zo::ImplBase {
@@ -29,6 +36,9 @@ public:
   OctreeIterator root;
   zoLinear::Point query;
   zo::vector<ClosestEntry> heap;
+  OctreeItemSets const* gaps = nullptr;
+
+  static bool reportable(ClosestEntry const& e) { return e.expanded || e.it.isLeaf(); }
 
   double distance2(OctreeIterator const& it) const {
     return (double)it.getBox().distance2(zoLinear::PointFlt(query));
@@ -66,17 +76,21 @@ public:
     heap[hole] = last;
   }
 
-  // Expands the front until a leaf is there or the heap is empty; a leaf in front is popped
-  // first (it has no children, so that only removes it).
+  // Expands the front until a leaf (or, in gap mode, an expanded inner node) is there or the
+  // heap is empty; such a node in front is popped first (its children are in already, so that
+  // only removes it).
   void advance() {
     do {
-      OctreeIterator const node = heap.front().it;
+      ClosestEntry const front = heap.front();
       pop();
+      if (front.expanded) continue;
       for (int i = 0; i < 8; ++i) {
-        OctreeIterator child = node;
-        if (child.descend(i)) push(ClosestEntry{distance2(child), child});
+        OctreeIterator child = front.it;
+        if (child.descend(i)) push(ClosestEntry{distance2(child), child, false});
       }
-    } while (!heap.empty() && !heap.front().it.isLeaf());
+      if (gaps && !front.it.isLeaf() && gaps->getNumGapItems(front.it.getNode()) > 0)
+        push(ClosestEntry{front.distance2, front.it, true});
+    } while (!heap.empty() && !reportable(heap.front()));
   }
 
   void reset(Octree const& o, zoLinear::Point const& p) {
@@ -84,7 +98,7 @@ public:
     root = o.getRoot();
     query = p;
     heap.clear();
-    push(ClosestEntry{distance2(root), root});
+    push(ClosestEntry{distance2(root), root, false});
     if (!heap.front().it.isLeaf()) advance();
   }
 };
@@ -125,6 +139,11 @@ double OctreeClosestIt::getDistance2() const {
 
 void OctreeClosestIt::next() {
   if (valid()) implOf(m_impl).advance();
+}
+
+void OctreeClosestIt::setGaps(OctreeItemSets const* table) {
+  if (!m_impl) m_impl = new OctreeClosestItImpl;
+  static_cast<OctreeClosestItImpl*>(m_impl)->gaps = table;
 }
 
 // All leaves ------------------------------------------------------------------------------------

@@ -10,6 +10,8 @@
 
 namespace zoGeom {
 
+class OctreeItemSets;
+
 // Best-first walk: the leaves in non-decreasing squared distance of their boxes from a point
 // (the point rounded to float; 0 inside a box). Nodes are expanded only when they reach the front,
 // so a caller that stops once getDistance2() reaches its best candidate never expands far
@@ -17,6 +19,8 @@ namespace zoGeom {
 // Keep one per query context and reset it per query: the heap's storage is reused.
 // Never reset, or exhausted, it is invalid: get() returns a default OctreeIterator (no node),
 // getDistance2() returns DBL_MAX and next() does nothing.
+// Gap mode (setGaps, as for the walks of zoGeomOctreeIntersect.h): inner nodes with a gap list
+// come too, keyed by their box distance (never after a node below them at a larger distance).
 class ZO_GEOMALG_API OctreeClosestIt {
 public:
   // Unpositioned: invalid until reset().
@@ -34,6 +38,9 @@ public:
   // The current leaf's squared box distance from the (float-rounded) query point.
   double getDistance2() const;
   void next();
+  // Gap mode on for table (kept alive and unchanged while walking), off for null; set it before
+  // reset. An unpositioned iterator stays invalid.
+  void setGaps(OctreeItemSets const* table);
 
 private:
   zo::ImplBase* m_impl = nullptr;

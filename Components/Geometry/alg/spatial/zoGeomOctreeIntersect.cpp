@@ -8,6 +8,9 @@
 // one entry for the root level and at most seven for every level below. It is sized from
 // Octree::MaxDepth, not from the octree's current depth, so no octree (also one swapped in
 // after construction) can overflow it.
+//
+// Gap mode (setGaps): an inner node with a gap list is reported once its children are on the
+// stack, so it comes before everything below it; it is held beside the stack, not on it.
 
 #include "Geometry/alg/spatial/zoGeomOctreeIntersect.h"
 
@@ -21,6 +24,7 @@
 #include "Geometry/alg/spatial/zoGeomRayTriangle.h"
 #include "Geometry/defs/zoGeomBoundingBox.h"
 #include "Geometry/defs/zoGeomFrustum.h"
+#include "Geometry/defs/zoGeomOctreeTris.h"
 #include "Geometry/defs/zoGeomSphere.h"
 
 namespace zoGeom {
@@ -37,6 +41,9 @@ struct OctreeIntersectState {
   int capacity = kCapacity;
   int top = 0;
   int order[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+  OctreeItemSets const* gaps = nullptr;
+  bool reporting = false;  // `reported`, an inner node, is the current node
+  OctreeIterator reported;
   // Last, so that an overrun would leave the object where a sanitizer sees it.
   OctreeIterator stack[kCapacity];
 };
@@ -50,7 +57,10 @@ using State = detail::OctreeIntersectState;
 // Pops the current leaf, then expands inner nodes until a leaf is on top or the stack is empty.
 template <class Test>
 void advance(State& s, Test const& test) {
-  if (s.top > 0 && s.stack[s.top - 1].isLeaf()) --s.top;
+  if (s.reporting)
+    s.reporting = false;
+  else if (s.top > 0 && s.stack[s.top - 1].isLeaf())
+    --s.top;
   while (s.top > 0) {
     OctreeIterator const node = s.stack[s.top - 1];
     if (node.isLeaf()) return;
@@ -62,6 +72,11 @@ void advance(State& s, Test const& test) {
         s.stack[s.top++] = child;
       }
     }
+    if (s.gaps && s.gaps->getNumGapItems(node.getNode()) > 0) {
+      s.reported = node;
+      s.reporting = true;
+      return;
+    }
   }
 }
 
@@ -70,14 +85,18 @@ void restart(State& s, void const* query, zoLinear::Vector const& dir, Test cons
   s.query = query;
   s.octree->getNodeOrdering(dir, s.order);
   s.top = 0;
+  s.reporting = false;
   OctreeIterator const root = s.octree->getRoot();
   if (test(root.getBox())) s.stack[s.top++] = root;
   if (s.top > 0 && !s.stack[0].isLeaf()) advance(s, test);
 }
 
 OctreeIterator current(State const& s) {
+  if (s.reporting) return s.reported;
   return s.top > 0 ? s.stack[s.top - 1] : OctreeIterator();
 }
+
+bool isValid(State const& s) { return s.reporting || s.top > 0; }
 
 // A slab product (bound - origin) * inverse direction. On an axis the ray does not move along
 // (an infinite inverse), an origin exactly on the bound gives 0 * inf; it is taken as the
@@ -188,11 +207,12 @@ OctreeIntersectIt::OctreeIntersectIt(Octree const& octree, Frustum const& f)
 }
 OctreeIntersectIt::~OctreeIntersectIt() { delete m_state; }
 void OctreeIntersectIt::reset(Frustum const& f) { resetFrustum(*m_state, f); }
-bool OctreeIntersectIt::valid() const { return m_state->top > 0; }
+bool OctreeIntersectIt::valid() const { return isValid(*m_state); }
 OctreeIterator OctreeIntersectIt::get() const { return current(*m_state); }
 void OctreeIntersectIt::next() {
-  if (m_state->top > 0) advanceFrustum(*m_state);
+  if (isValid(*m_state)) advanceFrustum(*m_state);
 }
+void OctreeIntersectIt::setGaps(OctreeItemSets const* table) { m_state->gaps = table; }
 
 // Box -------------------------------------------------------------------------------------------
 
@@ -203,11 +223,12 @@ OctreeBBoxIntersectIt::OctreeBBoxIntersectIt(Octree const& octree, BoundingBox c
 }
 OctreeBBoxIntersectIt::~OctreeBBoxIntersectIt() { delete m_state; }
 void OctreeBBoxIntersectIt::reset(BoundingBox const& box) { resetBox(*m_state, box); }
-bool OctreeBBoxIntersectIt::valid() const { return m_state->top > 0; }
+bool OctreeBBoxIntersectIt::valid() const { return isValid(*m_state); }
 OctreeIterator OctreeBBoxIntersectIt::get() const { return current(*m_state); }
 void OctreeBBoxIntersectIt::next() {
-  if (m_state->top > 0) advanceBox(*m_state);
+  if (isValid(*m_state)) advanceBox(*m_state);
 }
+void OctreeBBoxIntersectIt::setGaps(OctreeItemSets const* table) { m_state->gaps = table; }
 
 // Ray -------------------------------------------------------------------------------------------
 
@@ -218,11 +239,12 @@ OctreeRayIntersectIt::OctreeRayIntersectIt(Octree const& octree, Ray const& ray)
 }
 OctreeRayIntersectIt::~OctreeRayIntersectIt() { delete m_state; }
 void OctreeRayIntersectIt::reset(Ray const& ray) { resetRay(*m_state, ray); }
-bool OctreeRayIntersectIt::valid() const { return m_state->top > 0; }
+bool OctreeRayIntersectIt::valid() const { return isValid(*m_state); }
 OctreeIterator OctreeRayIntersectIt::get() const { return current(*m_state); }
 void OctreeRayIntersectIt::next() {
-  if (m_state->top > 0) advanceRay(*m_state);
+  if (isValid(*m_state)) advanceRay(*m_state);
 }
+void OctreeRayIntersectIt::setGaps(OctreeItemSets const* table) { m_state->gaps = table; }
 
 // Sphere ----------------------------------------------------------------------------------------
 
@@ -234,10 +256,11 @@ OctreeSphereIntersectIt::OctreeSphereIntersectIt(Octree const& octree, Sphere co
 }
 OctreeSphereIntersectIt::~OctreeSphereIntersectIt() { delete m_state; }
 void OctreeSphereIntersectIt::reset(Sphere const& sphere) { resetSphere(*m_state, sphere); }
-bool OctreeSphereIntersectIt::valid() const { return m_state->top > 0; }
+bool OctreeSphereIntersectIt::valid() const { return isValid(*m_state); }
 OctreeIterator OctreeSphereIntersectIt::get() const { return current(*m_state); }
 void OctreeSphereIntersectIt::next() {
-  if (m_state->top > 0) advanceSphere(*m_state);
+  if (isValid(*m_state)) advanceSphere(*m_state);
 }
+void OctreeSphereIntersectIt::setGaps(OctreeItemSets const* table) { m_state->gaps = table; }
 
 }  // namespace zoGeom

@@ -9,6 +9,13 @@
 // leaf with get() and advance with next(). reset() may start a new walk at any time. The caller
 // keeps the query object alive and unchanged while walking, and the octree unchanged.
 // On an invalid iterator get() returns a default OctreeIterator (no node) and next() does nothing.
+//
+// Gap mode: after setGaps(table), with a table whose gap lists are built (computeOctreeGaps), a
+// walk also stops at every inner node that it enters and whose gap list is not empty, before the
+// nodes below it; get() is then that inner node (isLeaf() false) and table.getNodeItems(get(), .)
+// gives, at any stop, the node's candidates. The candidates of all stops hold every item of the
+// table that meets the query (see zoGeomMeshOctreeGaps.h). setGaps(nullptr) restores the leaf
+// walk; the setting lasts across resets; change it only before a reset.
 
 #include "Geometry/alg/zoGeomAlgExport.h"
 #include "Geometry/defs/zoGeomOctree.h"
@@ -16,6 +23,7 @@
 namespace zoGeom {
 
 class Frustum;
+class OctreeItemSets;
 class Ray;
 struct Sphere;
 
@@ -39,6 +47,8 @@ public:
   bool valid() const;
   OctreeIterator get() const;
   void next();
+  // Gap mode on for table (kept alive and unchanged while walking), off for null.
+  void setGaps(OctreeItemSets const* table);
 
 private:
   detail::OctreeIntersectState* m_state;
@@ -57,6 +67,8 @@ public:
   bool valid() const;
   OctreeIterator get() const;
   void next();
+  // Gap mode on for table (kept alive and unchanged while walking), off for null.
+  void setGaps(OctreeItemSets const* table);
 
 private:
   detail::OctreeIntersectState* m_state;
@@ -78,6 +90,8 @@ public:
   bool valid() const;
   OctreeIterator get() const;
   void next();
+  // Gap mode on for table (kept alive and unchanged while walking), off for null.
+  void setGaps(OctreeItemSets const* table);
 
 private:
   detail::OctreeIntersectState* m_state;
@@ -97,6 +111,8 @@ public:
   bool valid() const;
   OctreeIterator get() const;
   void next();
+  // Gap mode on for table (kept alive and unchanged while walking), off for null.
+  void setGaps(OctreeItemSets const* table);
 
 private:
   detail::OctreeIntersectState* m_state;
