@@ -17,8 +17,8 @@ namespace zoGeom {
 
 namespace {
 
-// Vertices per chunk at the least: below this a box is cheaper than a dispatch.
-constexpr int kGrain = 16384;
+// Vertices per chunk at the least.
+constexpr int kGrain = 4096;
 
 // Extends box by the vertices [begin, end) that the mask keeps.
 void extendBox(float const* vertices, BitVector const* mask, int begin, int end,
