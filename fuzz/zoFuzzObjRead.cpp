@@ -2,8 +2,6 @@
 // memory, into a mesh whose every face index names a vertex. A file that reads as triangles must
 // also come back unchanged through meshWriteObj.
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -12,33 +10,15 @@
 #include "Base/zoOS/zoOSFilename.h"
 #include "Geometry/alg/mesh/zoGeomMeshObj.h"
 #include "Geometry/defs/zoGeomCompactMesh.h"
+#include "zoFuzzSupport.h"
 
 namespace {
 
-// The reader takes a file name: each input goes through files of this process, in
-// memory-backed /dev/shm when there is one, removed when the process ends.
-struct ScratchFiles {
-  std::string in, out;
-  ScratchFiles() {
-    char const* dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    std::string const stem = std::string(dir) + "/zoFuzzObjRead-" + std::to_string(getpid());
-    in = stem + "-in.obj";
-    out = stem + "-out.obj";
-  }
-  ~ScratchFiles() {
-    std::remove(in.c_str());
-    std::remove(out.c_str());
-  }
-};
+using zoFuzz::check;
 
-ScratchFiles const& scratch() {
-  static ScratchFiles files;
+zoFuzz::ScratchFiles const& scratch() {
+  static zoFuzz::ScratchFiles files("zoFuzzObjRead", ".obj");
   return files;
-}
-
-void check(bool ok) {
-  if (!ok)
-    __builtin_trap();
 }
 
 // Every triangle and polygon corner names a vertex.
@@ -64,11 +44,8 @@ void checkIndices(zoGeom::CompactMesh const& m) {
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size) {
   std::string const& in = scratch().in;
-  std::FILE* f = std::fopen(in.c_str(), "wb");
-  if (!f)
+  if (!scratch().put(data, size))
     return 0;
-  std::fwrite(data, 1, size, f);
-  std::fclose(f);
 
   zoGeom::CompactMesh mesh;
   check(zoGeom::meshReadObj(mesh, zoOS::Filename(in.c_str())));

@@ -31,6 +31,18 @@ struct CarriedData {
       mod.triangleNormalsValid();
   }
 
+  // The per-vertex arrays and triangle normals, whose content was rewritten or dropped.
+  void markDataModified(MeshModification& mod) const {
+    if (uvs)
+      mod.uvsModified();
+    if (normals)
+      mod.normalsModified();
+    if (sts)
+      mod.stsModified();
+    if (triangleNormals)
+      mod.triangleNormalsModified();
+  }
+
   // The index lists other than triangles, whose indices were rewritten.
   void markIndexListsModified(MeshModification& mod) const {
     if (stripsOrFans)

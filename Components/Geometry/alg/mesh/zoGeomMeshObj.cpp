@@ -21,6 +21,8 @@
 #include "Base/zoOS/zoOSFilename.h"
 #include "Base/zoString/zoStringIString.h"
 #include "Base/zoUtil/zoUtilColor.h"
+#include "Geometry/alg/mesh/zoGeomMeshCarriedPrivate.h"
+#include "Geometry/alg/mesh/zoGeomMeshTextPrivate.h"
 #include "Geometry/defs/zoGeomCompactMesh.h"
 #include "Geometry/defs/zoGeomMeshModification.h"
 #include "Geometry/defs/zoGeomMeshSubset.h"
@@ -29,9 +31,7 @@ namespace zoGeom {
 
 namespace {
 
-// Blocks of 1 MiB: large enough that fread and fwrite calls cost nothing per line, small enough
-// to stay in the cache.
-constexpr std::size_t kBlockSize = std::size_t(1) << 20;
+using namespace meshtext;
 
 // The positions and faces a file holds while it is being read.
 struct ObjData {
@@ -40,79 +40,6 @@ struct ObjData {
   zo::vector<int> faceCorners; // 0-based position index per corner, face after face
   int maxCorner = -1;          // largest index in faceCorners
 };
-
-// The C library's white space, which is what a line is trimmed of.
-inline bool isSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-inline void skipSpace(char const*& p, char const* e) {
-  while (p < e && isSpace(*p))
-    ++p;
-}
-
-// Reads a decimal float after optional blanks: [sign] digits [. digits] [e [sign] digits], or
-// [sign] inf or nan. A value beyond the float range cannot be read; one below its smallest
-// denormal reads as 0.
-// On failure p is left where the number should have started.
-bool readFloat(char const*& p, char const* e, float& value) {
-  char const* s = p;
-  skipSpace(s, e);
-  if (s == e)
-    return false;
-  bool negative = false;
-  if (*s == '+' || *s == '-') {
-    negative = *s == '-';
-    ++s;
-  }
-  // Digits or a point open a number; 'i' and 'n' the "inf" and "nan" the writer gives for
-  // non-finite values, which from_chars reads (any letter case, "infinity" too).
-  if (s == e || !(isDigit(*s) || *s == '.' || *s == 'i' || *s == 'I' || *s == 'n' || *s == 'N'))
-    return false;
-  float v = 0.0f;
-  std::from_chars_result r = std::from_chars(s, e, v, std::chars_format::general);
-  if (r.ec == std::errc::invalid_argument)
-    return false;
-  if (r.ec == std::errc::result_out_of_range) {
-    // Underflow gives 0; overflow is unreadable. The exponent's sign tells the two apart.
-    char const* x = s;
-    while (x < r.ptr && *x != 'e' && *x != 'E')
-      ++x;
-    if (x + 1 >= r.ptr || x[1] != '-')
-      return false;
-    v = 0.0f;
-  }
-  value = negative ? -v : v;
-  p = r.ptr;
-  return true;
-}
-
-// Reads a decimal int after optional blanks: [sign] digits. Values outside int are unreadable.
-bool readInt(char const*& p, char const* e, int& value) {
-  char const* s = p;
-  skipSpace(s, e);
-  bool negative = false;
-  if (s < e && (*s == '+' || *s == '-')) {
-    negative = *s == '-';
-    ++s;
-  }
-  if (s == e || !isDigit(*s))
-    return false;
-  // The magnitude may reach INT_MAX + 1 for INT_MIN; more digits are refused as they come.
-  std::int64_t v = 0;
-  for (; s < e && isDigit(*s); ++s) {
-    v = v * 10 + (*s - '0');
-    if (v > std::int64_t(INT_MAX) + 1)
-      return false;
-  }
-  if (!negative && v > INT_MAX)
-    return false;
-  value = static_cast<int>(negative ? -v : v);
-  p = s;
-  return true;
-}
 
 // "v x y z": values that are missing or unreadable stay 0, and reading stops at the first
 // unreadable one; values beyond the third are ignored.
@@ -237,18 +164,6 @@ bool readStream(std::FILE* f, std::size_t sizeHint, ObjData& data) {
   }
 }
 
-// The size of a seekable file, 0 when it cannot be told; the position is left at the start.
-std::size_t fileSize(std::FILE* f) {
-  if (std::fseek(f, 0, SEEK_END) != 0)
-    return 0;
-  long const size = std::ftell(f);
-  if (std::fseek(f, 0, SEEK_SET) != 0) {
-    std::clearerr(f);
-    std::rewind(f);
-  }
-  return size > 0 ? static_cast<std::size_t>(size) : 0;
-}
-
 // Drops the faces that refer past the last position.
 void dropFacesBeyond(int numPositions, ObjData& data) {
   if (data.maxCorner < numPositions)
@@ -267,63 +182,6 @@ void dropFacesBeyond(int numPositions, ObjData& data) {
   }
   data.faceCorners.resize(out);
   data.faceSizes.resize(keptFaces);
-}
-
-// Text output in blocks; remembers any failure until finish().
-class TextWriter {
-public:
-  explicit TextWriter(std::FILE* f) : m_file(f) { m_buffer.reserve(kBlockSize + 256); }
-  TextWriter(TextWriter const&) = delete;
-  TextWriter& operator=(TextWriter const&) = delete;
-  ~TextWriter() { finish(); }
-
-  void put(char const* s, std::size_t n) {
-    m_buffer.append(s, n);
-    if (m_buffer.size() >= kBlockSize)
-      flush();
-  }
-  void put(char const* s) { put(s, std::strlen(s)); }
-  void put(char c) { put(&c, 1); }
-  // A float in the form of printf's %.9g.
-  void put(float v) {
-    char text[32];
-    std::to_chars_result r =
-        std::to_chars(text, text + sizeof text, double(v), std::chars_format::general, 9);
-    put(text, std::size_t(r.ptr - text));
-  }
-  void put(long long v) {
-    char text[24];
-    std::to_chars_result r = std::to_chars(text, text + sizeof text, v);
-    put(text, std::size_t(r.ptr - text));
-  }
-
-  // Flushes and closes; false when any write or the close failed.
-  bool finish() {
-    if (!m_file)
-      return m_ok;
-    flush();
-    if (std::fclose(m_file) != 0)
-      m_ok = false;
-    m_file = nullptr;
-    return m_ok;
-  }
-
-private:
-  void flush() {
-    if (!m_buffer.empty() && std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_file) !=
-                                 m_buffer.size())
-      m_ok = false;
-    m_buffer.clear();
-  }
-
-  std::FILE* m_file;
-  std::string m_buffer;
-  bool m_ok = true;
-};
-
-std::FILE* openFile(zoOS::Filename const& file, char const* mode) {
-  zoString::CString const name = file.getString().asMultibyte();
-  return std::fopen(name.c_str(), mode);
 }
 
 // The MTL file's name: the OBJ file's directory joined directly to its trunk and ".mtl".
@@ -536,14 +394,7 @@ bool meshReadObj(CompactMesh& mesh, zoOS::Filename const& file) {
   change.linesModified();
   change.lineStripsModified();
   change.stripsAndFansModified();
-  if (mesh.getNormals())
-    change.normalsModified();
-  if (mesh.getUVs())
-    change.uvsModified();
-  if (mesh.getSTs())
-    change.stsModified();
-  if (mesh.hasTriangleNormals())
-    change.triangleNormalsModified();
+  detail::CarriedData(mesh).markDataModified(change);
   mesh.modified(change);
   return true;
 }

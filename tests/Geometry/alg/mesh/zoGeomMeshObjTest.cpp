@@ -18,6 +18,7 @@
 #include "Geometry/alg/mesh/zoGeomMeshPrimitives.h"
 #include "Geometry/defs/zoGeomCompactMesh.h"
 #include "Geometry/defs/zoGeomMeshSubset.h"
+#include "support/zoTestFiles.h"
 #include "support/zoTestMeshes.h"
 #include "support/zoTestObj.h"
 #include "support/zoTestMeshCheck.h"
@@ -31,40 +32,17 @@ namespace fs = std::filesystem;
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-std::string readFile(std::string const& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using zoTest::readFile;
+using zoTest::writeFile;
 
-void writeFile(std::string const& path, std::string const& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-// A fresh folder per test, removed afterwards.
-class ObjFiles : public ::testing::Test {
+class ObjFiles : public zoTest::TempDirTest {
 protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "zoObjTest-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    m_dir = pattern;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(m_dir, ec);
-  }
-  std::string path(std::string const& name) const { return (m_dir / name).string(); }
-
   // Reads text through a file into mesh.
   bool readText(std::string const& text, CompactMesh& mesh) {
     std::string const p = path("in.obj");
     writeFile(p, text);
     return meshReadObj(mesh, zoOS::Filename(p.c_str()));
   }
-
-  fs::path m_dir;
 };
 
 // A triangle mesh of 3 vertices and the triangle (0, 1, 2), with optional normals and UVs.
