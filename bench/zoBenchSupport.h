@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -18,7 +19,11 @@
 
 namespace zoBench {
 
-inline std::string bunnyPath() { return std::string(ZOGEOM_MESH_DIR) + "/bunny.obj"; }
+// The ZOGEOM_MESH_DIR environment variable wins over the folder configured at build time.
+inline std::string bunnyPath() {
+  char const* dir = std::getenv("ZOGEOM_MESH_DIR");
+  return std::string(dir && *dir ? dir : ZOGEOM_MESH_DIR) + "/bunny.obj";
+}
 
 // n x n points (x, y, z triples) over the unit square on a low wave: 1 M points for n = 1000.
 inline std::vector<float> wavyGridPoints(int n) {

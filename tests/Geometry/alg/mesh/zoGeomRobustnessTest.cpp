@@ -48,7 +48,7 @@
 #include "support/zoTestHostile.h"
 #include "support/zoTestMeshes.h"
 #include "support/zoTestObj.h"
-#include "zoGeomMeshRemapCheck.h"
+#include "support/zoTestRemapCheck.h"
 
 using namespace zoGeom;
 
