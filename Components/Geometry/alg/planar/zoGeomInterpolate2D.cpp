@@ -52,13 +52,30 @@ void smoothAdd(Smooth1D& f, float x, int& count, float* out) {
   f.last = last;
 }
 
-// Runs both axes on the same count into the buffers; returns the number of points written.
-int smoothAdd2(Smooth1D& fx, Smooth1D& fy, zoLinear::Point2Flt const& p, int n, float* bx,
-               float* by) {
-  int count = n;
-  smoothAdd(fx, p.x, count, bx);
-  smoothAdd(fy, p.y, count, by);
-  return count;
+void bufferInit(SmoothBuffer& s, float a, float b, int n) {
+  s.n = n < 1 ? 1 : n;
+  s.bufX.assign((size_t)s.n, 0.0f);
+  s.bufY.assign((size_t)s.n, 0.0f);
+  smoothInit(s.x, a, b);
+  smoothInit(s.y, a, b);
+}
+
+// Runs both axes on the same count into the buffers, so a first point only primes both.
+void bufferAdd(SmoothBuffer& s, zoLinear::Point2Flt const& p) {
+  int count = s.n;
+  smoothAdd(s.x, p.x, count, s.bufX.data());
+  smoothAdd(s.y, p.y, count, s.bufY.data());
+  s.valid = count;
+  s.read = s.n - count;
+}
+
+// The next buffered point; false when none is left.
+bool bufferNext(SmoothBuffer& s, zoLinear::Point2Flt& out) {
+  if (s.read >= s.valid)
+    return false;
+  out = zoLinear::Point2Flt(s.bufX[(size_t)s.read], s.bufY[(size_t)s.read]);
+  ++s.read;
+  return true;
 }
 
 }  // namespace
@@ -152,26 +169,13 @@ void FltInterpolate2D::current(zoLinear::Point2Flt& out) { out = m_pos; }
 
 // ------------------------------------------------------------------------------------------------
 
-Smooth2D::Smooth2D(float a, float b, int n)
-    : m_n(n < 1 ? 1 : n), m_bufX((size_t)m_n), m_bufY((size_t)m_n) {
-  smoothInit(m_x, a, b);
-  smoothInit(m_y, a, b);
-}
+Smooth2D::Smooth2D(float a, float b, int n) { bufferInit(m_smooth, a, b, n); }
 
 Smooth2D::~Smooth2D() = default;
 
-void Smooth2D::add_point(zoLinear::Point2Flt const& p) {
-  m_valid = smoothAdd2(m_x, m_y, p, m_n, m_bufX.data(), m_bufY.data());
-  m_read = m_n - m_valid;
-}
+void Smooth2D::add_point(zoLinear::Point2Flt const& p) { bufferAdd(m_smooth, p); }
 
-bool Smooth2D::interpolate(zoLinear::Point2Flt& out) {
-  if (m_read >= m_valid)
-    return false;
-  out = zoLinear::Point2Flt(m_bufX[(size_t)m_read], m_bufY[(size_t)m_read]);
-  ++m_read;
-  return true;
-}
+bool Smooth2D::interpolate(zoLinear::Point2Flt& out) { return bufferNext(m_smooth, out); }
 
 // ------------------------------------------------------------------------------------------------
 
@@ -180,9 +184,8 @@ SmoothInterpolate2D::SmoothInterpolate2D(int n, float a, float b)
 
 SmoothInterpolate2D::SmoothInterpolate2D(int n, float a, float b,
                                          zo::Reference<Interpolate2D> inner)
-    : m_n(n < 1 ? 1 : n), m_bufX((size_t)m_n), m_bufY((size_t)m_n), m_inner(std::move(inner)) {
-  smoothInit(m_x, a, b);
-  smoothInit(m_y, a, b);
+    : m_inner(std::move(inner)) {
+  bufferInit(m_smooth, a, b, n);
   if (!m_inner)
     m_inner = new FltInterpolate2D(true);
 }
@@ -190,9 +193,8 @@ SmoothInterpolate2D::SmoothInterpolate2D(int n, float a, float b,
 SmoothInterpolate2D::~SmoothInterpolate2D() = default;
 
 void SmoothInterpolate2D::add_point(zoLinear::Point2Flt const& p) {
-  m_invN = 1.0f / static_cast<float>(m_n);
-  m_valid = smoothAdd2(m_x, m_y, p, m_n, m_bufX.data(), m_bufY.data());
-  m_read = m_n - m_valid;
+  m_invN = 1.0f / static_cast<float>(m_smooth.n);
+  bufferAdd(m_smooth, p);
   if (m_firstPoint) {
     m_current = p;
     m_firstPoint = false;
@@ -201,13 +203,13 @@ void SmoothInterpolate2D::add_point(zoLinear::Point2Flt const& p) {
 
 bool SmoothInterpolate2D::pull(float const* step, zoLinear::Point2Flt& out, float* t) {
   while (step ? !m_inner->interpolate(*step, out, t) : !m_inner->interpolate(out, t)) {
-    if (m_read >= m_valid)
+    zoLinear::Point2Flt next;
+    if (!bufferNext(m_smooth, next))
       return false;
-    m_inner->add_point(zoLinear::Point2Flt(m_bufX[(size_t)m_read], m_bufY[(size_t)m_read]));
-    ++m_read;
+    m_inner->add_point(next);
   }
   if (t) {
-    *t = (static_cast<float>(m_read - 1) + *t) * m_invN;
+    *t = (static_cast<float>(m_smooth.read - 1) + *t) * m_invN;
     if (*t < 0.0f)
       *t = 0.0f;
   }

@@ -66,6 +66,17 @@ struct Smooth1D {
   int started = 0;
 };
 
+// Both axes' filters with the buffer of their latest smoothed points (operations in the .cpp).
+struct SmoothBuffer {
+  Smooth1D x;
+  Smooth1D y;
+  int n = 1;
+  zo::vector<float> bufX;
+  zo::vector<float> bufY;
+  int read = 0;
+  int valid = 0;
+};
+
 // Smooths each axis with a second-order filter that turns every fed point after the first into
 // n points. a: the number of sub-steps over which the gap to a new point would close (0 stops the
 // filter following); b: a damping fraction per fed point. n < 1 is taken as 1.
@@ -79,13 +90,7 @@ public:
   bool interpolate(zoLinear::Point2Flt& out);
 
 private:
-  Smooth1D m_x;
-  Smooth1D m_y;
-  int m_n;
-  zo::vector<float> m_bufX;
-  zo::vector<float> m_bufY;
-  int m_read = 0;
-  int m_valid = 0;
+  SmoothBuffer m_smooth;
 };
 
 // Smooths the fed points as Smooth2D does and resamples the smoothed path with an inner
@@ -109,13 +114,7 @@ private:
   // Asks the inner interpolator (stepping when step is given), feeding it buffered points.
   bool pull(float const* step, zoLinear::Point2Flt& out, float* t);
 
-  Smooth1D m_x;
-  Smooth1D m_y;
-  int m_n;
-  zo::vector<float> m_bufX;
-  zo::vector<float> m_bufY;
-  int m_read = 0;
-  int m_valid = 0;
+  SmoothBuffer m_smooth;
   float m_invN = 0;
   zo::Reference<Interpolate2D> m_inner;
   zoLinear::Point2Flt m_current;

@@ -15,8 +15,8 @@ namespace zoGeom {
 // that needs them and kept until setInput or release. Not safe to evaluate from several threads.
 class ZO_GEOMALG_API InterpolateAlg : public zo::ReferenceCount {
 public:
-  // Any value other than 1, 2 and 3 selects the spline.
-  enum EInterpolationHint {
+  // Any value other than 1, 2 and 3 selects the spline (the int base makes every value valid).
+  enum EInterpolationHint : int {
     eSpline = 0,   // not-a-knot cubic spline, coefficients kept
     eNeville = 1,  // polynomial through all points, Neville's scheme at every evaluation
     eNewton = 2,   // polynomial through all points in Newton form, coefficients kept

@@ -3,12 +3,13 @@
 // kept neighbours, whose costs are recomputed and re-sifted; the kept vertices are chained in a
 // doubly linked list, so neighbours are found in O(1).
 // Departures from a plain ordered set: no node is allocated per vertex, the fixed ends never
-// enter the heap (so no tolerance removes them), and NaN costs sort after every number and stop
-// the removal rather than break the ordering.
+// enter the heap (so no tolerance removes them), and NaN costs are keyed as infinite, so they
+// stop the removal rather than break the ordering.
 
 #include "Geometry/alg/planar/zoGeomPolylineDecimate.h"
 
 #include <cmath>
+#include <limits>
 
 #include "Base/zo/zoContainers.h"
 #include "Base/zoLinear/zoLinearFunctions.h"
@@ -30,96 +31,113 @@ struct DecimateVertex {
   int next;
 };
 
-// Strict weak order on (error, index) with NaN errors after every number.
-bool before(DecimateVertex const& a, DecimateVertex const& b) {
-  bool const an = std::isnan(a.error), bn = std::isnan(b.error);
-  if (an != bn)
-    return bn;
-  if (!an && a.error != b.error)
-    return a.error < b.error;
-  return a.index < b.index;
+// A heap entry carries its record's key, so that sifting reads the heap array only. A NaN error
+// is keyed as infinite, which keeps the order strict and weak and sorts it after every finite
+// error (never removed, as no tolerance exceeds infinity).
+struct HeapEntry {
+  double error;
+  int index;
+};
+
+HeapEntry entryOf(DecimateVertex const& r) {
+  return {std::isnan(r.error) ? std::numeric_limits<double>::infinity() : r.error, r.index};
 }
 
+bool before(HeapEntry const& a, HeapEntry const& b) {
+  return a.error < b.error || (a.error == b.error && a.index < b.index);
+}
+
+// Min-heap of records by (error, index); each record's node field holds its position. Four
+// children per node: half the depth of a binary heap, and the children share a cache line or two.
 class DecimateHeap {
 public:
+  static constexpr size_t kArity = 4;
+
   explicit DecimateHeap(zo::vector<DecimateVertex>& recs) : m_recs(recs) {}
 
   void reserve(size_t n) { m_heap.reserve(n); }
   bool empty() const { return m_heap.empty(); }
-  int top() const { return m_heap.front(); }
+  int top() const { return m_heap.front().index; }
 
-  void push(int r) {
+  // Adds a record without ordering; heapify orders them all in O(n).
+  void append(int r) {
     m_recs[(size_t)r].node = (int)m_heap.size();
-    m_heap.push_back(r);
-    up(m_heap.size() - 1);
+    m_heap.push_back(entryOf(m_recs[(size_t)r]));
+  }
+  void heapify() {
+    for (size_t i = m_heap.size() / kArity + 1; i-- > 0;)
+      down(i, m_heap[i]);
   }
   void erase(int r) {
     size_t const i = (size_t)m_recs[(size_t)r].node;
     m_recs[(size_t)r].node = -1;
-    int const last = m_heap.back();
+    HeapEntry const last = m_heap.back();
     m_heap.pop_back();
-    if (i == m_heap.size())
-      return;
-    place(i, last);
-    down(i);
-    up((size_t)m_recs[(size_t)last].node);
+    if (i < m_heap.size())
+      sift(i, last);
   }
-  // The record's key changed: restore the order.
+  // The record's error changed: restore the order.
   void update(int r) {
-    size_t const i = (size_t)m_recs[(size_t)r].node;
-    down(i);
-    up((size_t)m_recs[(size_t)r].node);
+    DecimateVertex const& rec = m_recs[(size_t)r];
+    sift((size_t)rec.node, entryOf(rec));
   }
 
 private:
-  bool less(size_t i, size_t j) const {
-    return before(m_recs[(size_t)m_heap[i]], m_recs[(size_t)m_heap[j]]);
+  void place(size_t i, HeapEntry const& e) {
+    m_heap[i] = e;
+    m_recs[(size_t)e.index].node = (int)i;
   }
-  void place(size_t i, int r) {
-    m_heap[i] = r;
-    m_recs[(size_t)r].node = (int)i;
+  void sift(size_t i, HeapEntry const& e) {
+    if (i > 0 && before(e, m_heap[(i - 1) / kArity]))
+      up(i, e);
+    else
+      down(i, e);
   }
-  void up(size_t i) {
-    int const r = m_heap[i];
+  void up(size_t i, HeapEntry const e) {
     while (i > 0) {
-      size_t const p = (i - 1) / 2;
-      if (!before(m_recs[(size_t)r], m_recs[(size_t)m_heap[p]]))
+      size_t const p = (i - 1) / kArity;
+      if (!before(e, m_heap[p]))
         break;
       place(i, m_heap[p]);
       i = p;
     }
-    place(i, r);
+    place(i, e);
   }
-  void down(size_t i) {
+  void down(size_t i, HeapEntry const e) {
     size_t const n = m_heap.size();
-    int const r = m_heap[i];
     for (;;) {
-      size_t c = 2 * i + 1;
-      if (c >= n)
+      size_t const first = kArity * i + 1;
+      if (first >= n)
         break;
-      if (c + 1 < n && less(c + 1, c))
-        ++c;
-      if (!before(m_recs[(size_t)m_heap[c]], m_recs[(size_t)r]))
+      size_t c = first;
+      size_t const last = first + kArity < n ? first + kArity : n;
+      for (size_t k = first + 1; k < last; ++k)
+        if (before(m_heap[k], m_heap[c]))
+          c = k;
+      if (!before(m_heap[c], e))
         break;
       place(i, m_heap[c]);
       i = c;
     }
-    place(i, r);
+    place(i, e);
   }
 
   zo::vector<DecimateVertex>& m_recs;
-  zo::vector<int> m_heap;
+  zo::vector<HeapEntry> m_heap;
 };
 
 // The largest distance from the vertices strictly between r's kept neighbours to their line.
-double removalError(DecimateVertex const& r, Polyline::vertex const* v) {
+// The scan stops at the first distance of tol or more: such a record is never removed before its
+// error is recomputed, and every error at or above tol ends the removal alike, so the exact value
+// cannot change the result.
+double removalError(DecimateVertex const& r, Polyline::vertex const* v, double tol) {
   zoLinear::Line const chord(v[r.prev].pos, v[r.next].pos);
   double e = 0.0;
   for (int k = r.prev + 1; k < r.next; ++k) {
     double const d = zoLinear::distance(v[k].pos, chord);
     if (!(d <= e))
       e = d;  // NaN propagates: once met it is kept
-    if (std::isnan(e))
+    if (!(e < tol))
       break;
   }
   return e;
@@ -139,9 +157,10 @@ void decimate(Polyline& polyline, double tolerance) {
   DecimateHeap heap(recs);
   heap.reserve((size_t)n - 2);
   for (int i = 1; i + 1 < n; ++i) {
-    recs[(size_t)i].error = removalError(recs[(size_t)i], v);
-    heap.push(i);
+    recs[(size_t)i].error = removalError(recs[(size_t)i], v, tolerance);
+    heap.append(i);
   }
+  heap.heapify();
   int removed = 0;
   while (!heap.empty()) {
     DecimateVertex& r = recs[(size_t)heap.top()];
@@ -156,7 +175,7 @@ void decimate(Polyline& polyline, double tolerance) {
       DecimateVertex& nb = recs[(size_t)k];
       if (nb.fixed)
         continue;
-      nb.error = removalError(nb, v);
+      nb.error = removalError(nb, v, tolerance);
       heap.update(k);
     }
   }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <random>
 #include <utility>
@@ -70,6 +71,20 @@ TEST(MergeSegments, SmallFixtures) {
   EXPECT_EQ(out[1]->getVertex(0).pos, Point(0, 0, 0));
   MergeSegments()(out, {}, 0.1f);
   EXPECT_TRUE(out.empty());
+
+  // A tolerance that is negative or NaN joins nothing: one polyline per segment. A segment with
+  // a NaN end joins by its finite end; no search finds the NaN one, so the chain ends there.
+  float const nan = std::numeric_limits<float>::quiet_NaN();
+  for (float tol : {-1.0f, nan}) {
+    out = merge({seg(0, 0, 0, 1, 0, 0), seg(1, 0, 0, 2, 0, 0)}, tol);
+    EXPECT_EQ(out.size(), 2u) << tol;
+  }
+  out = merge({seg(0, 0, 0, 1, 0, 0), seg(1, 0, 0, nan, 0, 0), seg(1, 0, 0, 2, 0, 0)}, 0.1f);
+  ASSERT_EQ(out.size(), 2u);
+  ASSERT_EQ(out[0]->getNumVertices(), 3);
+  EXPECT_EQ(out[0]->getVertex(1).pos, Point(1, 0, 0));
+  EXPECT_TRUE(std::isnan(out[0]->getVertex(2).pos.x));
+  expectPoints(*out[1], {{1, 0, 0}, {2, 0, 0}});
 }
 
 // The chain grows at its front first: from the middle segment of a run, both directions.

@@ -57,7 +57,9 @@ TEST(Overlap, DisjointBoxesLeaveTheOutputsAlone) {
   EXPECT_FALSE(r.found);
   EXPECT_EQ(r.area, -7);
   EXPECT_EQ(r.length, -7);
-  EXPECT_FALSE(run(a, a, 0.0, 0.1, false).found);  // no tolerance, no stretch
+  // No tolerance, no stretch; a NaN one is no tolerance either.
+  EXPECT_FALSE(run(a, a, 0.0, 0.1, false).found);
+  EXPECT_FALSE(run(a, a, std::nan(""), 0.1, false).found);
 }
 
 // Identical, reversed, parallel and shifted straight lines of length 10, at three scales, with
