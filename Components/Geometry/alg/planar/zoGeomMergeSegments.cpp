@@ -36,8 +36,7 @@ public:
       std::copy(s.a, s.a + 3, &m_ends[6 * (size_t)k]);
       std::copy(s.b, s.b + 3, &m_ends[6 * (size_t)k + 3]);
     }
-    for (int e = 0; e < 2 * n; ++e)
-      m_tree.insert(m_ends.data(), e);
+    m_tree.insertAll(m_ends.data(), 2 * n);
     m_used.resize(n);
     m_used.clearAll();
 
