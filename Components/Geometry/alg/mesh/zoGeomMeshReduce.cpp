@@ -379,13 +379,19 @@ bool MeshReduceBase::collapseVertexBySwaps(TopoMesh& topo, TopoMeshVertex v, int
   region->removeVertex(v);
   TopoMeshFace const F = topo.deleteVertex(v);
   TopoMeshVertex const a = F.firstEdge().origin(), b = F.firstEdge().next().origin();
-  for (int sweep = 0; sweep < 10; ++sweep)
+  // Up to 10 sweeps; a sweep that flips nothing leaves the same state for the next one, which
+  // would flip nothing either.
+  for (int sweep = 0; sweep < 10; ++sweep) {
+    std::size_t const flips = m_relaxed.size();
     for (TopoMeshEdge e : m_swapped) {
       bool veto = false;
       MeshEdgeSwapper::minimizeOppositeAngleSum(e, veto);
       if (!veto && topo.swapEdge(e))
         m_relaxed.push_back(e);
     }
+    if (m_relaxed.size() == flips)
+      break;
+  }
   m_faces.clear();
   m_faces.push_back(F);
   for (TopoMeshEdge e : m_swapped)
