@@ -35,16 +35,7 @@ zoGeom::CompactMesh* bunny() {
 }
 
 zoGeom::CompactMesh* subdividedBunny() {
-  static std::unique_ptr<zoGeom::CompactMesh> mesh = [] {
-    std::unique_ptr<zoGeom::CompactMesh> s;
-    if (zoGeom::CompactMesh* b = bunny()) {
-      s = std::make_unique<zoGeom::CompactMesh>(*b);
-      s->deleteNormals();
-      zoBench::subdivideMidpoints(*s);
-      zoBench::subdivideMidpoints(*s);
-    }
-    return s;
-  }();
+  static std::unique_ptr<zoGeom::CompactMesh> mesh = zoBench::readSubdividedBunny();
   return mesh.get();
 }
 

@@ -153,6 +153,32 @@ TEST(MeshHoleFill, FairingOnASphereStaysNearTheSphere) {
   EXPECT_EQ(results[0], results[1]);
 }
 
+// An infinite position one ring outside the rim reaches the fairing system (the rim vertex's
+// umbrella reads it): the solve cannot use it, and the new vertices keep finite positions.
+TEST(MeshHoleFill, NonFiniteNeighbourNeverReachesNewVertices) {
+  CompactMesh mesh;
+  sphereWithHole(mesh);
+  Derived d(mesh);
+  ASSERT_EQ(d.boundaries.size(), 1);
+  std::vector<int> const rim(d.boundaries.getStart(0), d.boundaries.getEnd(0));
+  int const* row = nullptr;
+  int const k = d.adjVertices.getNeighbours(rim[0], row);
+  int outside = -1;
+  for (int j = 0; j < k && outside < 0; ++j)
+    if (std::find(rim.begin(), rim.end(), row[j]) == rim.end())
+      outside = row[j];
+  ASSERT_GE(outside, 0);
+  mesh.getVertices()[outside].x = HUGE_VALF;
+  int const V = mesh.getNumVertices();
+  zoUtil::Progress progress;
+  EXPECT_EQ(meshHoleFill(mesh, d.adj, d.adjVertices, d.boundaries, {0}, HoleFair, progress), 1);
+  ASSERT_GT(mesh.getNumVertices(), V);
+  for (int i = V; i < mesh.getNumVertices(); ++i) {
+    MeshVertex const& p = mesh.getVertices()[i];
+    ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << i;
+  }
+}
+
 // Cancelling while the second of two holes is worked on (here as its patch is paired, which
 // prints meshTwin's line) leaves both holes open and returns 0.
 TEST(MeshHoleFill, CancelDuringTheSecondHoleChangesNothing) {
@@ -180,10 +206,11 @@ TEST(MeshHoleFill, CancelDuringTheSecondHoleChangesNothing) {
   }
 }
 
-// Two square holes in a 4 x 4 grid of unit squares (the unit squares at (1,1) and (2,2) cut
-// out... meeting at a corner would touch, so (0,1) and (2,2) are cut), and a triangular one:
-//   quality 0 fills each square with two triangles turning like the grid's (+z up), the count
-//   is 2, and indices outside the boundary list or repeated are skipped.
+// A 4 x 4 grid of unit squares with the squares at (0, 1) and (2, 2) cut out: the first opens
+// the outer boundary, the second is a hole of four vertices. Listed as {7, inner, -1, inner}:
+// 7 and -1 name no boundary and are skipped, the inner hole gets two triangles turning like the
+// grid's (counter-clockwise from +z), and listed again it would repeat existing half-edges, so
+// it is skipped: the count is 1.
 TEST(MeshHoleFill, CountsOnlyHolesThatReceivedFaces) {
   CompactMesh grid;
   std::vector<float> xyz;
