@@ -61,8 +61,8 @@ struct PutBack {
 
 class MeshReduceBase {
 public:
-  explicit MeshReduceBase(CompactMesh& mesh)
-      : mesh(&mesh), initialVertexCount(mesh.getNumVertices()),
+  explicit MeshReduceBase(CompactMesh& target)
+      : mesh(&target), initialVertexCount(target.getNumVertices()),
         flatness(new double[static_cast<std::size_t>(std::max(initialVertexCount, 1))]) {}
   virtual ~MeshReduceBase() = default;
   MeshReduceBase(MeshReduceBase const&) = delete;
@@ -420,8 +420,8 @@ bool MeshReduceBase::collapseVertexBySwaps(TopoMesh& topo, TopoMeshVertex v, int
 
 class MeshReduceFraction : public MeshReduceBase {
 public:
-  MeshReduceFraction(CompactMesh& mesh, double fraction)
-      : MeshReduceBase(mesh), targetVertexCount(targetFor(initialVertexCount, fraction)) {}
+  MeshReduceFraction(CompactMesh& target, double fraction)
+      : MeshReduceBase(target), targetVertexCount(targetFor(initialVertexCount, fraction)) {}
   ~MeshReduceFraction() override = default;
 
 protected:
@@ -459,10 +459,9 @@ private:
 // chunk, each chunk with its own search object.
 class TriangleToVertices : public zoUtil::ThreadedAlg {
 public:
-  TriangleToVertices(CompactMesh const& mesh, Octree const& octree, OctreeTris const& octreeTris,
-                     std::deque<Point> const& points, Array<int> const& pending, Array<int>& pairs)
-      : mesh(&mesh), octree(&octree), octreeTris(&octreeTris), points(&points),
-        pending(&pending), pairs(&pairs) {}
+  TriangleToVertices(CompactMesh const& m, Octree const& o, OctreeTris const& t,
+                     std::deque<Point> const& q, Array<int> const& todo, Array<int>& out)
+      : mesh(&m), octree(&o), octreeTris(&t), points(&q), pending(&todo), pairs(&out) {}
   ~TriangleToVertices() override = default;
 
   void initialize(int chunkCount) override {
@@ -505,7 +504,7 @@ public:
 
 class MeshReduceTolerance : public MeshReduceBase {
 public:
-  MeshReduceTolerance(CompactMesh& mesh, double tol) : MeshReduceBase(mesh), tolerance(tol) {}
+  MeshReduceTolerance(CompactMesh& target, double tol) : MeshReduceBase(target), tolerance(tol) {}
   ~MeshReduceTolerance() override = default;
 
   double maxDeviation = 0.0;
