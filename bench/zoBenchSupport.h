@@ -98,6 +98,18 @@ inline void subdivideMidpoints(zoGeom::CompactMesh& mesh) {
   mesh.copyTriangles(static_cast<int>(out.size() / 3), out.data());
 }
 
+// The bunny subdivided twice at edge midpoints (1.1 M triangles), positions only; null when the
+// bunny cannot be read.
+inline std::unique_ptr<zoGeom::CompactMesh> readSubdividedBunny() {
+  std::unique_ptr<zoGeom::CompactMesh> m = readBunnyMesh();
+  if (m) {
+    m->deleteNormals();
+    subdivideMidpoints(*m);
+    subdivideMidpoints(*m);
+  }
+  return m;
+}
+
 // Sets the shared pool to count threads (0: one per hardware thread) and reports what it runs.
 inline void setThreads(benchmark::State& state, int count) {
   zoUtil::ThreadPool::setSharedThreadCount(count);

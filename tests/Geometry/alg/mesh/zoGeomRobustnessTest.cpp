@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -28,11 +29,13 @@
 #include "Geometry/alg/mesh/zoGeomMeshComputeCurvature.h"
 #include "Geometry/alg/mesh/zoGeomMeshDeleteSelected.h"
 #include "Geometry/alg/mesh/zoGeomMeshExtract.h"
+#include "Geometry/alg/mesh/zoGeomMeshHoleFill.h"
 #include "Geometry/alg/mesh/zoGeomMeshLongestEdge.h"
 #include "Geometry/alg/mesh/zoGeomMeshModifyRep.h"
 #include "Geometry/alg/mesh/zoGeomMeshNormals.h"
 #include "Geometry/alg/mesh/zoGeomMeshObj.h"
 #include "Geometry/alg/mesh/zoGeomMeshOctreePartition.h"
+#include "Geometry/alg/mesh/zoGeomMeshReduce.h"
 #include "Geometry/alg/mesh/zoGeomMeshTransform.h"
 #include "Geometry/alg/spatial/zoGeomOctreeIntersect.h"
 #include "Geometry/alg/spatial/zoGeomRayTriangle.h"
@@ -301,6 +304,44 @@ Operation const kOperations[] = {
          for (int c = 0; c < 3; ++c)
            EXPECT_TRUE(m.getTriangles()[t][c] >= 0 && m.getTriangles()[t][c] < m.getNumVertices());
        return Bytes().add(remap.data(), remap.size()).s;
+     }},
+    {"meshHoleFill", false,
+     [](CompactMesh& m) {
+       MeshAdjTris adj;
+       meshAdjTris(m, adj);
+       MeshAdjVertices adjVertices;
+       meshAdjVertices(m, adj, adjVertices);
+       MeshBoundaries boundaries;
+       meshComputeBoundary(m, adj, adjVertices, boundaries);
+       zo::list<int> holes = {-1, boundaries.size()};
+       for (int i = 0; i < boundaries.size(); ++i)
+         holes.push_back(i);
+       zoUtil::Progress progress;
+       int const filled = meshHoleFill(m, adj, adjVertices, boundaries, holes, HoleFair, progress);
+       return Bytes().add(filled).s;
+     }},
+    {"meshReduceToFraction", false,
+     [](CompactMesh& m) {
+       zoUtil::Progress progress;
+       zo::vector<zoLinear::Point> removed;
+       meshReduceToFraction(m, 0.3, progress, removed);
+       return Bytes().add(removed.data(), static_cast<long>(removed.size())).s;
+     }},
+    {"meshReduceWithTolerance", false,
+     [](CompactMesh& m) {
+       // 1 % of the finite vertices' extent.
+       double lo = HUGE_VAL, hi = -HUGE_VAL;
+       for (int i = 0; i < 3 * m.getNumVertices(); ++i)
+         if (std::isfinite(m.getVerticesRaw()[i])) {
+           lo = std::min(lo, double(m.getVerticesRaw()[i]));
+           hi = std::max(hi, double(m.getVerticesRaw()[i]));
+         }
+       zoUtil::Progress progress;
+       zo::vector<zoLinear::Point> removed;
+       double const tolerance = hi > lo ? 0.01 * (hi - lo) : 0.0;
+       double const deviation = meshReduceWithTolerance(m, tolerance, progress, removed);
+       EXPECT_TRUE(deviation >= 0.0 && deviation <= tolerance);
+       return Bytes().add(deviation).add(removed.data(), static_cast<long>(removed.size())).s;
      }},
 };
 
