@@ -18,7 +18,7 @@
 #include "Geometry/defs/zoGeomMeshBoundaries.h"
 #include "support/zoTestMeshes.h"
 #include "support/zoTestObj.h"
-#include "zoGeomMeshCheck.h"
+#include "support/zoTestMeshCheck.h"
 
 using namespace zoGeom;
 using zoGeomTest::SurfaceReport;

@@ -18,8 +18,8 @@
 #include "support/zoTestDebugCapture.h"
 #include "support/zoTestMeshes.h"
 #include "support/zoTestObj.h"
-#include "zoGeomMeshCheck.h"
-#include "zoGeomMeshSurfaces.h"
+#include "support/zoTestMeshCheck.h"
+#include "support/zoTestSurfaces.h"
 
 using namespace zoGeom;
 using zoGeomTest::SurfaceReport;
