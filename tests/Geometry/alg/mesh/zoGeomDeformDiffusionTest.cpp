@@ -8,20 +8,14 @@
 #include "Geometry/alg/mesh/zoGeomMeshAdjacency.h"
 #include "Geometry/defs/zoGeomAdjacency.h"
 #include "Geometry/defs/zoGeomCompactMesh.h"
+#include "zoGeomMeshCheck.h"
 #include "zoGeomMeshSurfaces.h"
 
 using namespace zoGeom;
 
 namespace {
 
-struct Adjacency {
-  explicit Adjacency(CompactMesh const& m) {
-    meshAdjTris(m, tris);
-    meshAdjVertices(m, tris, vertices);
-  }
-  MeshAdjTris tris;
-  MeshAdjVertices vertices;
-};
+using zoGeomTest::Adjacency;
 
 Array<int> arrayOf(std::vector<int> const& v) {
   Array<int> a(static_cast<int>(v.size()));

@@ -26,6 +26,12 @@ void adjacencyOf(CompactMesh const& m, MeshAdjVertices& adj) {
   meshAdjVertices(m, tris, adj);
 }
 
+void setNormalsUp(CompactMesh& m) {
+  MeshNormal* n = m.allocNormalArray();
+  for (int i = 0; i < m.getNumVertices(); ++i)
+    n[i].set(0, 0, 1);
+}
+
 void selectAll(CompactMesh& m) {
   m.getSelectedVertices().resize(m.getNumVertices());
   m.getSelectedVertices().setAll();
@@ -101,9 +107,7 @@ TEST(MeshSmooth, BilateralFixedPointsAndMissingNormals) {
   // stays too. Without normals the pass changes nothing and sends nothing.
   CompactMesh m;
   zoGeomTest::buildGrid(4, m);
-  MeshNormal* n = m.allocNormalArray();
-  for (int i = 0; i < m.getNumVertices(); ++i)
-    n[i].set(0, 0, 1);
+  setNormalsUp(m);
   MeshAdjVertices adj;
   adjacencyOf(m, adj);
   selectAll(m);
@@ -142,9 +146,7 @@ TEST(MeshSmooth, BilateralShrinksNoiseOnPlaneAtAnyScale) {
       MeshVertex& v = m.getVertices()[i];
       v.set(v.x * scale, v.y * scale, noise(rng) * scale);
     }
-    MeshNormal* n = m.allocNormalArray();
-    for (int i = 0; i < m.getNumVertices(); ++i)
-      n[i].set(0, 0, 1);
+    setNormalsUp(m);
     MeshAdjVertices adj;
     adjacencyOf(m, adj);
     selectAll(m);
