@@ -1,10 +1,11 @@
 // Welding placed meshes into one: every vertex, in a fixed visiting order, becomes a new
 // representative unless a k-d tree finds an earlier representative inside its tolerance box
-// (an L-infinity ball); each mesh is then mapped vertex by vertex to a representative inside its
-// box and the triangles are rewritten through the maps. O(N log^2 N) for N vertices in all.
-// Departures: placed positions are computed once per mesh and reused by both phases, and a
-// vertex whose box search finds nothing when mapped (a NaN position) takes the representative
-// it became or met at insertion rather than representative 0.
+// (an L-infinity ball); each vertex maps to a representative inside its box and the triangles
+// are rewritten through the maps. O(N log^2 N) for N vertices in all.
+// Departures: placed positions are computed once per mesh, and the map of a vertex is the
+// representative its insertion search met (or itself), not a second search after all insertions:
+// that halves the searches, and a vertex whose box holds nothing (a NaN position) keeps its own
+// representative instead of representative 0.
 #include "Geometry/alg/mesh/zoGeomMeshMerge.h"
 
 #include <memory>
@@ -133,18 +134,10 @@ void MeshMergeImpl::insert(Part& part, zoUtil::Progress& child) {
 }
 
 void MeshMergeImpl::mapVertices(Part& part, zoUtil::Progress& child) {
-  int const n = part.numVertices;
-  int const step = n / 100;
-  float b[6];
-  for (int i = 0; i < n; ++i) {
-    box(part.placed + 3 * static_cast<std::size_t>(i), b);
-    int const found = m_tree.search(m_reps.data(), b);
-    // Nothing found (a NaN coordinate is in no box): keep the insertion's representative.
-    if (found >= 0)
-      part.map[i] = found;
-    if (step != 0 && (i + 1) % step == 0)
-      child.set(static_cast<double>(i + 1) / n);
-  }
+  // The insertion already gave every vertex a representative inside its box (the one it met,
+  // or itself), which is what a second search would answer too, so the map is kept as it is.
+  (void)part;
+  child.set(1.0);
 }
 
 void MeshMergeImpl::mergeVertices(zoUtil::Progress& progress) {
