@@ -94,10 +94,17 @@ void DeformImpl::orderTriangleFan(int v) {
   int const k = m_adjTris.getRow(v, tris);
   int const nt = m_mesh.getNumTriangles();
   MeshTriangle const* t = m_mesh.getTriangles();
+  unsigned const nv = static_cast<unsigned>(m_numVertices);
   m_fan.clear();
-  for (int i = 0; i < k; ++i)
-    if (static_cast<unsigned>(tris[i]) < static_cast<unsigned>(nt) && cornerOf(t[tris[i]], v) >= 0)
+  // A triangle with a corner outside the mesh takes no part.
+  for (int i = 0; i < k; ++i) {
+    if (static_cast<unsigned>(tris[i]) >= static_cast<unsigned>(nt))
+      continue;
+    MeshTriangle const& f = t[tris[i]];
+    if (static_cast<unsigned>(f.v0) < nv && static_cast<unsigned>(f.v1) < nv &&
+        static_cast<unsigned>(f.v2) < nv && cornerOf(f, v) >= 0)
       m_fan.push_back(tris[i]);
+  }
   int const n = static_cast<int>(m_fan.size());
   for (int i = 0; i + 1 < n; ++i) {
     MeshTriangle const& f = t[m_fan[i]];

@@ -232,28 +232,32 @@ void meshConcatenate(CompactMesh& mesh, zo::list<MeshPlacement> const& placement
   int* fanPts = mesh.getTriFanPoints();
   int* fanLens = mesh.getTriFanLengths();
   for (Source const& s : sources) {
+    // An index outside its source names no vertex: -1, never a vertex of another source.
+    auto const shift = [&s, vOff](int v) {
+      return static_cast<unsigned>(v) < static_cast<unsigned>(s.numVertices) ? v + vOff : -1;
+    };
     int const* in = s.mesh->getTrianglesRaw();
     for (int t = 0; t < s.numTriangles; ++t) {
       int const* c = in + 3 * static_cast<std::size_t>(t);
       int* o = tris + 3 * static_cast<std::size_t>(tOff + t);
       if (s.reversed) {
-        o[0] = c[2] + vOff;
-        o[1] = c[1] + vOff;
-        o[2] = c[0] + vOff;
+        o[0] = shift(c[2]);
+        o[1] = shift(c[1]);
+        o[2] = shift(c[0]);
       } else {
-        o[0] = c[0] + vOff;
-        o[1] = c[1] + vOff;
-        o[2] = c[2] + vOff;
+        o[0] = shift(c[0]);
+        o[1] = shift(c[1]);
+        o[2] = shift(c[2]);
       }
     }
     if (stripsAndFans) {
       forEachRow(s.mesh->getTriStrips(), [&](int const* p, int len) {
         if (s.reversed) {
-          sOff += detail::writeReversedStrip(p, len, vOff, stripPts + spOff, stripLens + sOff);
+          sOff += detail::writeReversedStrip(p, len, shift, stripPts + spOff, stripLens + sOff);
           spOff += detail::reversedStripPoints(len);
         } else {
           for (int i = 0; i < len; ++i)
-            stripPts[spOff + i] = p[i] + vOff;
+            stripPts[spOff + i] = shift(p[i]);
           stripLens[sOff++] = len;
           spOff += len;
         }
@@ -261,7 +265,7 @@ void meshConcatenate(CompactMesh& mesh, zo::list<MeshPlacement> const& placement
       forEachRow(s.mesh->getTriFans(), [&](int const* p, int len) {
         for (int i = 0; i < len; ++i) {
           int const from = (!s.reversed || i == 0) ? i : len - i;
-          fanPts[fpOff + i] = p[from] + vOff;
+          fanPts[fpOff + i] = shift(p[from]);
         }
         fanLens[fOff++] = len;
         fpOff += len;

@@ -21,7 +21,8 @@ class CompactMesh;
 // The destination's lines, line strips, polygons, triangle normals, other attributes and (when
 // none are copied) strips and fans are removed, as they spoke of its old content. The
 // destination may be among the sources (its old content is read); a null source mesh counts as
-// empty. An empty list changes nothing. One topology notice.
+// empty. An index outside its source becomes -1. An empty list changes nothing. One topology
+// notice.
 ZO_GEOMALG_API void meshConcatenate(CompactMesh& mesh, zo::list<MeshPlacement> const& placements,
                                     zo::set<zoString::CString, zoString::less> const* attributeNames,
                                     zo::vector<bool>* reverse);

@@ -20,33 +20,35 @@ inline int reversedStripPoints(int length) {
 }
 inline int reversedStripCount(int length) { return stripSplitsWhenReversed(length) ? 2 : 1; }
 
-// Writes the reversal of p[0 .. length-1], each point plus offset, to points and its one or two
-// lengths to lengths; returns the number of strips written (reversedStripCount).
-inline int writeReversedStrip(int const* p, int length, int offset, int* points, int* lengths) {
+// Writes the reversal of p[0 .. length-1], each point renumbered by map (an int -> int
+// callable), to points and its one or two lengths to lengths; returns the number of strips
+// written (reversedStripCount).
+template <class Map>
+int writeReversedStrip(int const* p, int length, Map const& map, int* points, int* lengths) {
   if (length < 3) {
     for (int i = 0; i < length; ++i)
-      points[i] = p[i] + offset;
+      points[i] = map(p[i]);
     lengths[0] = length > 0 ? length : 0;
     return 1;
   }
   if (length == 4) {
     int const order[4] = {0, 2, 1, 3};
     for (int i = 0; i < 4; ++i)
-      points[i] = p[order[i]] + offset;
+      points[i] = map(p[order[i]]);
     lengths[0] = 4;
     return 1;
   }
   if (length % 2 == 1) {
     for (int i = 0; i < length; ++i)
-      points[i] = p[length - 1 - i] + offset;
+      points[i] = map(p[length - 1 - i]);
     lengths[0] = length;
     return 1;
   }
-  points[0] = p[2] + offset;
-  points[1] = p[1] + offset;
-  points[2] = p[0] + offset;
+  points[0] = map(p[2]);
+  points[1] = map(p[1]);
+  points[2] = map(p[0]);
   for (int i = 1; i < length; ++i)
-    points[2 + i] = p[i] + offset;
+    points[2 + i] = map(p[i]);
   lengths[0] = 3;
   lengths[1] = length - 1;
   return 2;

@@ -234,9 +234,19 @@ TEST(MeshConcatenate, SingularPlacementLeavesNormalsAsCopiedAndEmptyListDoesNoth
   EXPECT_FLOAT_EQ(dst.getNormals()[0].x, 0.6f);
   EXPECT_FLOAT_EQ(dst.getNormals()[0].z, 0.8f);
 
+  // Corner 7 lies outside its 6-vertex source; shifted by 6 it would name a vertex of the
+  // second copy, so it becomes -1.
+  src.getTriangles()[1][2] = 7;
+  zo::list<MeshPlacement> two{MeshPlacement(zoLinear::AffineMatrixFlt(), &src),
+                              MeshPlacement(zoLinear::AffineMatrixFlt(), &src)};
+  meshConcatenate(dst, two, nullptr, nullptr);
+  EXPECT_EQ(dst.getTriangles()[1][2], -1);
+  EXPECT_EQ(dst.getTriangles()[3][2], -1);
+  EXPECT_EQ(dst.getTriangles()[2][1], 7);
+
   zoGeomTest::NoticeRecorder recorder(dst);
   zo::list<MeshPlacement> none;
   meshConcatenate(dst, none, nullptr, nullptr);
-  EXPECT_EQ(dst.getNumVertices(), 6);
+  EXPECT_EQ(dst.getNumVertices(), 12);
   EXPECT_TRUE(recorder.notices.empty());
 }
