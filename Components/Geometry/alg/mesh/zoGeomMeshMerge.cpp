@@ -2,12 +2,17 @@
 // representative unless a k-d tree finds an earlier representative inside its tolerance box
 // (an L-infinity ball); each vertex maps to a representative inside its box and the triangles
 // are rewritten through the maps. O(N log^2 N) for N vertices in all.
+// A table of the representatives' exact coordinates answers the points that repeat one (most
+// points of an unwelded mesh) without a tree search.
 // Departures: placed positions are computed once per mesh, and the map of a vertex is the
 // representative its insertion search met (or itself), not a second search after all insertions:
 // that halves the searches, and a vertex whose box holds nothing (a NaN position) keeps its own
 // representative instead of representative 0.
 #include "Geometry/alg/mesh/zoGeomMeshMerge.h"
 
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "Base/zoLinear/zoLinearFunctions.h"
@@ -37,6 +42,69 @@ struct Part {
   float const* placed = nullptr;
   int numVertices = 0;
   zo::vector<int> map;
+};
+
+// The representatives by their exact coordinates (open addressing over rep indices, grown by
+// doubling): a point equal to a representative lies in that one's box, so it needs no tree
+// search. Unwelded meshes repeat each position several times, so most points end here.
+class ExactPositions {
+public:
+  void clear() {
+    m_slots.assign(1024, -1);
+    m_used = 0;
+  }
+  // A representative at exactly q, or -1.
+  int find(float const* q, zo::vector<float> const& reps) const {
+    std::size_t const mask = m_slots.size() - 1;
+    for (std::size_t i = hash(q) & mask;; i = (i + 1) & mask) {
+      int const r = m_slots[i];
+      if (r < 0)
+        return -1;
+      float const* p = reps.data() + 3 * static_cast<std::size_t>(r);
+      if (sameBits(p, q))
+        return r;
+    }
+  }
+  void add(int rep, zo::vector<float> const& reps) {
+    if (2 * (m_used + 1) > m_slots.size())
+      grow(reps);
+    place(rep, reps);
+    ++m_used;
+  }
+
+private:
+  static std::uint32_t bits(float f) {
+    std::uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+  }
+  static bool sameBits(float const* p, float const* q) {
+    return bits(p[0]) == bits(q[0]) && bits(p[1]) == bits(q[1]) && bits(p[2]) == bits(q[2]);
+  }
+  static std::size_t hash(float const* q) {
+    std::uint64_t h = bits(q[0]) * 0x9E3779B97F4A7C15ull;
+    h ^= bits(q[1]) * 0xC2B2AE3D27D4EB4Full + (h >> 29);
+    h ^= bits(q[2]) * 0x165667B19E3779F9ull + (h >> 31);
+    return static_cast<std::size_t>(h ^ (h >> 32));
+  }
+  void place(int rep, zo::vector<float> const& reps) {
+    std::size_t const mask = m_slots.size() - 1;
+    std::size_t i = hash(reps.data() + 3 * static_cast<std::size_t>(rep)) & mask;
+    while (m_slots[i] >= 0)
+      i = (i + 1) & mask;
+    m_slots[i] = rep;
+  }
+  void grow(zo::vector<float> const& reps) {
+    zo::vector<int> old;
+    old.swap(m_slots);
+    m_slots.assign(2 * old.size(), -1);
+    for (int r : old)
+      if (r >= 0)
+        place(r, reps);
+  }
+
+  zo::vector<int> m_slots;
+  std::size_t m_used = 0;
 };
 
 void place(Part& part, zoLinear::AffineMatrixFlt const& matrix) {
@@ -93,6 +161,7 @@ private:
   zo::list<Part> m_parts;
 
   KDTree m_tree;
+  ExactPositions m_exact;
   zo::vector<float> m_reps;
   int m_numReps = 0;
   int m_repsFromDestination = 0;
@@ -116,8 +185,16 @@ void MeshMergeImpl::insert(Part& part, zoUtil::Progress& child) {
   for (int p = 0; p < kPasses; ++p) {
     for (int i = p; i < n; i += kPasses) {
       float const* qi = q + 3 * static_cast<std::size_t>(i);
+      bool const finite = std::isfinite(qi[0]) && std::isfinite(qi[1]) && std::isfinite(qi[2]);
+      // A representative at exactly qi lies in its box (for a tolerance of 0 or more).
+      bool const exact = finite && m_tolerance >= 0.0f;
+      int found = exact ? m_exact.find(qi, m_reps) : -1;
+      if (found >= 0) {
+        part.map[i] = found;
+        continue;
+      }
       box(qi, b);
-      int const found = m_tree.search(m_reps.data(), b);
+      found = m_tree.search(m_reps.data(), b);
       if (found >= 0) {
         part.map[i] = found;
         continue;
@@ -127,6 +204,8 @@ void MeshMergeImpl::insert(Part& part, zoUtil::Progress& child) {
       r[1] = qi[1];
       r[2] = qi[2];
       m_tree.insert(m_reps.data(), m_numReps);
+      if (exact)
+        m_exact.add(m_numReps, m_reps);
       part.map[i] = m_numReps++;
     }
     child.set(static_cast<double>(p + 1) / kPasses);
@@ -144,6 +223,7 @@ void MeshMergeImpl::mergeVertices(zoUtil::Progress& progress) {
   double const n = m_totalVertices > 0 ? m_totalVertices : 1;
   double const w1 = 3.0 / (5.0 * n), w2 = 2.0 / (5.0 * n);
   m_tree = KDTree(m_totalVertices);
+  m_exact.clear();
   m_reps.assign(3 * static_cast<std::size_t>(m_totalVertices), 0.0f);
   m_numReps = 0;
   zoUtil::Progress child;
