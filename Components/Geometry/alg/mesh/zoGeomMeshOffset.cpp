@@ -9,6 +9,7 @@
 // write-back interpolates for new vertices.
 #include "Geometry/alg/mesh/zoGeomMeshOffset.h"
 
+#include <cstdint>
 #include <deque>
 #include <memory>
 
@@ -70,6 +71,9 @@ private:
   void mapOffsetVertices(ArrayMap<TopoMeshVertex, int> const& map, Array<int>& offsetMap) const;
   void carrySourceData(CompactMesh& result, Array<int> const& offsetMap) const;
   bool loopFits(int l) const;
+  bool isBoundary(TopoMeshVertex v) const {
+    return v.id() < m_boundaryVertices.size() && m_boundaryVertices[v.id()];
+  }
 
   CompactMesh const& m_source;
   Octree const& m_octree;
@@ -79,7 +83,9 @@ private:
   MeshModifyRep* m_bridge = nullptr;
   double m_distance;
   zo::vector<float> m_normals;
-  zo::set<TopoMeshVertex, zo::less<TopoMeshVertex> > m_boundaryVertices;
+  // The source's boundary vertices in the half-edge mesh, flagged by vertex id (the folded test
+  // asks for every corner of every face around a candidate).
+  zo::vector<unsigned char> m_boundaryVertices;
   zo::vector<TopoMeshVertex> m_vertex;
   zo::vector<TopoMeshVertex> m_offset;
   zo::vector<unsigned char> m_alive;
@@ -157,7 +163,10 @@ void MeshOffsetImpl::buildShell() {
     int const* loop = m_boundaries.getStart(l);
     for (int m = 0; m < len; ++m) {
       int const a = loop[m], b = loop[(m + 1) % len];
-      m_boundaryVertices.insert(m_vertex[a]);
+      std::uint32_t const id = m_vertex[a].id();
+      if (id >= m_boundaryVertices.size())
+        m_boundaryVertices.resize(id + 1, 0);
+      m_boundaryVertices[id] = 1;
       m_topo->allocTriangle(m_vertex[b], m_vertex[a], m_offset[a]);
       m_topo->allocTriangle(m_offset[a], m_offset[b], m_vertex[b]);
     }
@@ -170,7 +179,7 @@ bool MeshOffsetImpl::isOffsetVertexFolded(TopoMeshVertex v, zoLinear::Normal con
   for (TopoMeshEdge e = it.next(); e; e = it.next()) {
     TopoMeshEdge const e1 = e.next();
     TopoMeshVertex const a = e.origin(), b = e1.origin(), c = e1.next().origin();
-    if (m_boundaryVertices.count(a) || m_boundaryVertices.count(b) || m_boundaryVertices.count(c))
+    if (isBoundary(a) || isBoundary(b) || isBoundary(c))
       continue;
     zoLinear::Normal const f = triNormal(a.point(), b.point(), c.point());
     if (f.x * n.x + f.y * n.y + f.z * n.z > 0.0)
