@@ -63,6 +63,18 @@ double meanEdge(zoGeom::CompactMesh const& m) {
   return sum / (3.0 * m.getNumTriangles());
 }
 
+// A working copy of a mesh with both vertex adjacencies and every vertex selected.
+struct Working {
+  explicit Working(zoGeom::CompactMesh const& src) : mesh(src) {
+    zoGeom::meshAdjTris(mesh, adj);
+    zoGeom::meshAdjVertices(mesh, adj, adjV);
+    mesh.getSelectedVertices().setAll();
+  }
+  zoGeom::CompactMesh mesh;
+  zoGeom::MeshAdjTris adj;
+  zoGeom::MeshAdjVertices adjV;
+};
+
 void rate(benchmark::State& state, char const* name, double perIteration) {
   state.counters[name] =
       benchmark::Counter(perIteration * state.iterations(), benchmark::Counter::kIsRate);
@@ -112,15 +124,11 @@ void BM_SmoothLaplacian(benchmark::State& state) {
   auto const& src = bunny(true);
   REQUIRE_BUNNY(src);
   zoBench::setThreads(state, static_cast<int>(state.range(0)));
-  zoGeom::CompactMesh mesh = *src;
-  zoGeom::MeshAdjTris adj;
-  zoGeom::meshAdjTris(mesh, adj);
-  zoGeom::MeshAdjVertices adjV;
-  zoGeom::meshAdjVertices(mesh, adj, adjV);
-  mesh.getSelectedVertices().setAll();
+  Working w(*src);
+  zoGeom::CompactMesh& mesh = w.mesh;
   for (auto _ : state) {
     zoUtil::Progress progress;
-    zoGeom::meshSmoothLaplacian(mesh, adjV, progress);
+    zoGeom::meshSmoothLaplacian(mesh, w.adjV, progress);
   }
   state.counters["vertices"] = mesh.getNumVertices();
   rate(state, "vertices/s", mesh.getNumVertices());
@@ -130,16 +138,12 @@ void BM_SmoothBilateral(benchmark::State& state) {
   auto const& src = bunny(false);
   REQUIRE_BUNNY(src);
   zoBench::setThreads(state, 1);
-  zoGeom::CompactMesh mesh = *src;
-  zoGeom::MeshAdjTris adj;
-  zoGeom::meshAdjTris(mesh, adj);
-  zoGeom::MeshAdjVertices adjV;
-  zoGeom::meshAdjVertices(mesh, adj, adjV);
-  mesh.getSelectedVertices().setAll();
+  Working w(*src);
+  zoGeom::CompactMesh& mesh = w.mesh;
   double const sigma = state.range(0) * meanEdge(mesh);
   for (auto _ : state) {
     zoUtil::Progress progress;
-    zoGeom::meshSmoothBilateral(mesh, adjV, sigma, progress);
+    zoGeom::meshSmoothBilateral(mesh, w.adjV, sigma, progress);
   }
   state.counters["sigma/edge"] = static_cast<double>(state.range(0));
   rate(state, "vertices/s", mesh.getNumVertices());
@@ -149,12 +153,9 @@ void BM_Deform(benchmark::State& state) {
   auto const& src = bunny(false);
   REQUIRE_BUNNY(src);
   zoBench::setThreads(state, static_cast<int>(state.range(0)));
-  zoGeom::CompactMesh mesh = *src;
-  zoGeom::MeshAdjTris adj;
-  zoGeom::meshAdjTris(mesh, adj);
-  zoGeom::MeshAdjVertices adjV;
-  zoGeom::meshAdjVertices(mesh, adj, adjV);
-  zoGeom::DeformDiffusion deform(mesh, adj, adjV);
+  Working w(*src);
+  zoGeom::CompactMesh& mesh = w.mesh;
+  zoGeom::DeformDiffusion deform(mesh, w.adj, w.adjV);
   int const n = mesh.getNumVertices();
   zoGeom::Array<int> handles(n / 100);
   zoGeom::Array<zoLinear::Vector> d(handles.size());
