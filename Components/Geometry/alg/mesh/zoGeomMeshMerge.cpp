@@ -288,11 +288,17 @@ void MeshMergeImpl::merge(zoUtil::Progress& progress) {
   // The destination's own data and index lists follow its map.
   CompactMesh& mesh = *m_mesh;
   Part const& dest = m_parts.front();
-  detail::CarriedData const carried(mesh);
+  detail::CarriedData carried(mesh);
   MeshModification mod(&mesh, MeshModification::Topology);
   Remap destRemap(dest.numVertices, m_numReps);
   for (int i = 0; i < dest.numVertices; ++i)
     destRemap.set(i, dest.map[i]);
+  // Source triangles bring no triangle normals.
+  if (m_totalTriangles > mesh.getNumTriangles() && mesh.hasTriangleNormals()) {
+    mesh.deleteTriangleNormals();
+    carried.triangleNormals = false;
+    mod.triangleNormalsModified();
+  }
   bool const carry = m_numReps == m_repsFromDestination;
   if (carry && meshRemapVertexData(mesh, destRemap)) {
     carried.markDataValid(mod);
@@ -305,14 +311,13 @@ void MeshMergeImpl::merge(zoUtil::Progress& progress) {
     for (zoString::CString const& name : mesh.getAttributeNames())
       if (!(name == PointMesh::VerticesName))
         names.push_back(name);
-    for (zoString::CString const& name : names)
+    for (zoString::CString const& name : names) {
       mesh.deleteAttributes(name);
+      mod.vertexAttribsModified(name);
+    }
     mesh.copyVertices(m_numReps, m_reps.data());
     mesh.getSelectedVertices().clearAll();
   }
-  bool const sourceTriangles = m_totalTriangles > mesh.getNumTriangles();
-  if (sourceTriangles && mesh.hasTriangleNormals())
-    mesh.deleteTriangleNormals();
   meshRemapVertexIndices(mesh, destRemap);
 
   // mergeTriangles: the sources' triangles follow, rewritten through their maps; a triangle
