@@ -196,7 +196,10 @@ int KDTree::search(float const*, float const box[6]) const {
     if (inBox(r.p, box))
       return r.index;
   int found = -1;
-  for (Level const& l : m_levels) {
+  // Largest level first: it holds half the points, so a box that holds any point mostly ends
+  // its search there instead of after every smaller level.
+  for (auto it = m_levels.rbegin(); it != m_levels.rend(); ++it) {
+    Level const& l = *it;
     if (l.recs.empty())
       continue;
     if (searchLevel(l.recs.data(), l.axis.data(), (int)l.recs.size(), box, [&](int i) {
