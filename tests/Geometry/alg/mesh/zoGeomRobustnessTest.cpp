@@ -32,6 +32,9 @@
 #include "Geometry/alg/mesh/zoGeomMeshConcatenate.h"
 #include "Geometry/alg/mesh/zoGeomMeshDeleteSelected.h"
 #include "Geometry/alg/mesh/zoGeomMeshExtract.h"
+#include "Geometry/alg/mesh/zoGeomMeshOrthoProj.h"
+#include "Geometry/alg/mesh/zoGeomMeshTriangulate.h"
+#include "Geometry/alg/mesh/zoGeomMeshBoundaryConvex.h"
 #include "Geometry/alg/mesh/zoGeomMeshHoleFill.h"
 #include "Geometry/alg/mesh/zoGeomMeshLongestEdge.h"
 #include "Geometry/alg/mesh/zoGeomMeshMerge.h"
@@ -404,6 +407,38 @@ Operation const kOperations[] = {
        std::unique_ptr<CompactMesh> surface(offset.calculate(false));
        return meshBytes(*shell) + meshBytes(*surface) +
               Bytes().add(offsetMap.data(), offsetMap.size()).s;
+     }},
+    {"meshTriangulate", true,
+     [](CompactMesh& m) {
+       // The triangles as three-corner polygons of a copy without triangles.
+       CompactMesh copy = m;
+       int const n = copy.getNumTriangles();
+       copy.resizePolyArrays(3 * n, n);
+       if (n > 0) {
+         std::fill(copy.getPolySizes(), copy.getPolySizes() + n, 3);
+         std::copy(copy.getTrianglesRaw(), copy.getTrianglesRaw() + 3 * n, copy.getPolyIndices());
+       }
+       copy.getPolys().clearRowStarts();
+       copy.resizeTriangleArray(0);
+       Remap remap;
+       meshTriangulate(copy, remap);
+       Bytes b;
+       for (int t = 0; t < remap.size(); ++t)
+         b.add(remap[t]);
+       return meshBytes(copy) + b.s;
+     }},
+    {"meshOrthoProj", true,
+     [](CompactMesh& m) {
+       zoLinear::AffineMatrixFlt matrix;
+       matrix[3] = 0.5f, matrix[9] = -1.0f;
+       std::unique_ptr<zoLinear::Point2Flt[]> p(meshOrthoProj(m, matrix));
+       return Bytes().add(p.get(), m.getNumVertices()).s;
+     }},
+    {"meshBoundaryMakeConvex", false,
+     [](CompactMesh& m) {
+       zo::vector<int> boundary;
+       int const result = meshBoundaryMakeConvex(m, boundary);
+       return meshBytes(m) + Bytes().add(result).add(boundary.data(), boundary.size()).s;
      }},
 };
 
