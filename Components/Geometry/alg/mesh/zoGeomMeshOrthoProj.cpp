@@ -14,8 +14,8 @@ namespace {
 
 class MeshOrthoProj : public zoUtil::ThreadedAlg {
 public:
-  MeshOrthoProj(zoLinear::AffineMatrixFlt const& matrix, zoLinear::Point2Flt* out,
-                float const* in, int numVertices)
+  MeshOrthoProj(zoLinear::AffineMatrixFlt const& matrix, float* out, float const* in,
+                int numVertices)
       : m_matrix(matrix), m_out(out), m_in(in), m_numVertices(numVertices) {}
 
   void execute(int chunk, int count) override {
@@ -23,27 +23,27 @@ public:
     blockRange(m_numVertices, chunk, count, begin, end);
     float const* m = m_matrix.m;
     float const* p = m_in + 3 * static_cast<std::size_t>(begin);
-    for (int k = begin; k < end; ++k, p += 3) {
+    float* o = m_out + 2 * static_cast<std::size_t>(begin);
+    for (int k = begin; k < end; ++k, p += 3, o += 2) {
       float const x = p[0], y = p[1], z = p[2];
-      m_out[k].x = x * m[0] + y * m[3] + z * m[6] + m[9];
-      m_out[k].y = x * m[1] + y * m[4] + z * m[7] + m[10];
+      o[0] = x * m[0] + y * m[3] + z * m[6] + m[9];
+      o[1] = x * m[1] + y * m[4] + z * m[7] + m[10];
     }
   }
 
 private:
   zoLinear::AffineMatrixFlt m_matrix;
-  zoLinear::Point2Flt* m_out;
+  float* m_out;
   float const* m_in;
   int m_numVertices;
 };
 
 } // namespace
 
-zoLinear::Point2Flt* meshOrthoProj(CompactMesh const& mesh,
-                                   zoLinear::AffineMatrixFlt const& matrix) {
+float* meshOrthoProj(CompactMesh const& mesh, zoLinear::AffineMatrixFlt const& matrix) {
   zoOS::StopWatch watch;
   int const numVertices = mesh.getNumVertices();
-  auto* out = new zoLinear::Point2Flt[static_cast<std::size_t>(numVertices)];
+  float* out = new float[2 * static_cast<std::size_t>(numVertices)];
   if (numVertices > 0) {
     MeshOrthoProj alg(matrix, out, mesh.getVerticesRaw(), numVertices);
     zoUtil::ThreadPool::get().run(alg);

@@ -10,13 +10,17 @@
 #include "support/zoTestSurfaces.h"
 
 using namespace zoGeom;
-using zoLinear::Point2Flt;
 
 namespace {
 
+// Owns the array meshOrthoProj returns and reads it as points.
 struct Projection {
-  std::unique_ptr<Point2Flt[]> points;
-  explicit Projection(Point2Flt* p) : points(p) {}
+  struct XY {
+    float x, y;
+  };
+  std::unique_ptr<float[]> data;
+  XY const* points;
+  explicit Projection(float* p) : data(p), points(reinterpret_cast<XY const*>(p)) {}
 };
 
 class MeshOrthoProjTest : public ::testing::Test {
@@ -62,7 +66,7 @@ TEST_F(MeshOrthoProjTest, EmptyMeshGivesEmptyArrayAndTheLine) {
   CompactMesh mesh;
   zoTest::DebugCapture log(debugChannel());
   Projection none(meshOrthoProj(mesh, zoLinear::AffineMatrixFlt::identity));
-  EXPECT_NE(none.points, nullptr);
+  EXPECT_NE(none.data, nullptr);
   EXPECT_TRUE(zoTest::matchesFormat(log.text(), "meshOrthoProj: vertices %d: %f s\n"));
   EXPECT_EQ(log.text().rfind("meshOrthoProj: vertices 0: ", 0), 0u);
 }

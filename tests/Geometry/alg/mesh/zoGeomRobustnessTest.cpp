@@ -431,8 +431,8 @@ Operation const kOperations[] = {
      [](CompactMesh& m) {
        zoLinear::AffineMatrixFlt matrix;
        matrix[3] = 0.5f, matrix[9] = -1.0f;
-       std::unique_ptr<zoLinear::Point2Flt[]> p(meshOrthoProj(m, matrix));
-       return Bytes().add(p.get(), m.getNumVertices()).s;
+       std::unique_ptr<float[]> p(meshOrthoProj(m, matrix));
+       return Bytes().add(p.get(), 2L * m.getNumVertices()).s;
      }},
     {"meshBoundaryMakeConvex", false,
      [](CompactMesh& m) {
