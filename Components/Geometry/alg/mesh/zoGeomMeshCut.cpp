@@ -63,7 +63,13 @@ struct DistanceFromPointLess {
 // The clean-up after a cut: flips near the new boundary and deletes region vertices at slivers.
 class ConditionMesh {
 public:
-  ConditionMesh(TopoMesh& m, VertexSet* r) : mesh(m), region(r) {}
+  ConditionMesh(TopoMesh& m, VertexSet* r) : mesh(m), region(r) {
+    // vetoSwap runs for every edge of every sweep: a flag per vertex id answers it in O(1).
+    inRegion.assign(topo_detail::Records::vertices(m).size(), 0);
+    for (TopoMeshVertex v : *region)
+      if (v.mesh() == &m && v.id() < inRegion.size())
+        inRegion[v.id()] = 1;
+  }
 
   void connectVetoes() {
     for (MeshEdgeSwapper& s : swappers)
@@ -84,7 +90,7 @@ public:
       veto = true;
       return;
     }
-    auto in = [this](TopoMeshVertex v) { return region->count(v) != 0; };
+    auto in = [this](TopoMeshVertex v) { return v.id() < inRegion.size() && inRegion[v.id()] != 0; };
     if (!((in(e.origin()) || in(e.destination())) && (in(e.prev().origin()) || in(t.prev().origin()))))
       veto = true;
   }
@@ -200,6 +206,7 @@ public:
         }
         if (removeVertexBySwaps(v)) {
           region->erase(it);
+          inRegion[v.id()] = 0;
           if (boundary) {
             touched.insert(p);
             touched.insert(q);
@@ -221,6 +228,7 @@ public:
   TopoMesh& mesh;
   VertexSet* region;
   MeshEdgeSwapper swappers[3];
+  zo::vector<unsigned char> inRegion; // the region, by vertex id
 
 private:
   // The lower half of every interior edge at a region vertex: the only edges vetoSwap lets
