@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
@@ -273,24 +274,44 @@ TEST(MeshCut, CurvesNearVerticesAreCleanedUpAndEveryRemovalIsSentAlive) {
   EXPECT_EQ(components(mesh), 3);
 }
 
+namespace {
+
+// A real mesh's half-edge view with its size-relative tolerance and the centre of its box.
+struct RealTopoMesh {
+  explicit RealTopoMesh(char const* file) {
+    if (!zoTest::readObj(zoTest::meshPath(file), compact))
+      return;
+    selectAll(compact);
+    meshAdjTris(compact, adj);
+    rep = std::make_unique<MeshModifyRep>(compact, adj);
+    mesh = rep->extract();
+    zoLinear::Range3d box;
+    for (TopoMeshVertex v = mesh->firstVertex(); v; v = v.nextInList())
+      box.include(v.point());
+    tol = 1e-6 * zoLinear::distance(box.lo, box.hi);
+    centre = box.centre();
+  }
+  CompactMesh compact;
+  MeshAdjTris adj;
+  std::unique_ptr<MeshModifyRep> rep;
+  TopoMesh* mesh = nullptr;
+  double tol = 0.0;
+  Point centre;
+};
+
+} // namespace
+
 TEST(MeshCut, RealDiskSplitsInTwo) {
   ZO_REQUIRE_MESHES();
-  CompactMesh compact;
-  ASSERT_TRUE(zoTest::readObj(zoTest::meshPath("mannequin-devil.obj"), compact));
-  selectAll(compact);
-  MeshAdjTris adj;
-  meshAdjTris(compact, adj);
-  MeshModifyRep rep(compact, adj);
-  TopoMesh& mesh = *rep.extract();
+  RealTopoMesh real("mannequin-devil.obj");
+  ASSERT_TRUE(real.mesh);
+  TopoMesh& mesh = *real.mesh;
   ASSERT_EQ(zoTest::eulerCharacteristic(mesh), 1);
-  zoLinear::Range3d box;
-  for (TopoMeshVertex v = mesh.firstVertex(); v; v = v.nextInList())
-    box.include(v.point());
-  double const tol = 1e-6 * zoLinear::distance(box.lo, box.hi);
   // One open chain of a section through the middle.
-  Topo::Network net = sectionNetwork(mesh, Vector(1, 0.1, 0.05), zoLinear::dot(Vector(1, 0.1, 0.05), box.centre() - Point()) + 1e-4, tol, false, 1);
+  Vector const n(1, 0.1, 0.05);
+  Topo::Network net = sectionNetwork(mesh, n, zoLinear::dot(n, real.centre - Point()) + 1e-4, real.tol, false, 1);
   ASSERT_EQ(net.size(), 1u);
-  Topo topo(mesh, net, tol);
+  Topo topo(mesh, net, real.tol);
   zoRTB::SignalArg<TopoMeshVertex> removedSignal;
   RemovalRecorder recorder(removedSignal);
   ASSERT_TRUE(meshCut(mesh, topo, &removedSignal));
@@ -301,23 +322,15 @@ TEST(MeshCut, RealDiskSplitsInTwo) {
 
 TEST(MeshCut, ClosedCurveRoundTheBunnyCutsItInTwo) {
   ZO_REQUIRE_MESHES();
-  CompactMesh compact;
-  ASSERT_TRUE(zoTest::readObj(zoTest::meshPath("bunny.obj"), compact));
-  selectAll(compact);
-  MeshAdjTris adj;
-  meshAdjTris(compact, adj);
-  MeshModifyRep rep(compact, adj);
-  TopoMesh& mesh = *rep.extract();
-  zoLinear::Range3d box;
-  for (TopoMeshVertex v = mesh.firstVertex(); v; v = v.nextInList())
-    box.include(v.point());
-  double const tol = 1e-6 * zoLinear::distance(box.lo, box.hi);
+  RealTopoMesh real("bunny.obj");
+  ASSERT_TRUE(real.mesh);
+  TopoMesh& mesh = *real.mesh;
   Vector const up(0.05, 1, 0.02);
   Topo::Network net =
-      sectionNetwork(mesh, up, zoLinear::dot(up, box.centre() - Point()) + 1.234e-4, tol, true, 1);
+      sectionNetwork(mesh, up, zoLinear::dot(up, real.centre - Point()) + 1.234e-4, real.tol, true, 1);
   ASSERT_EQ(net.size(), 1u);
   int const pieces = components(mesh), loops = boundaryLoops(mesh);
-  Topo topo(mesh, net, tol);
+  Topo topo(mesh, net, real.tol);
   EXPECT_EQ(net.front().front(), net.front().back());
   zoRTB::SignalArg<TopoMeshVertex> removedSignal;
   RemovalRecorder recorder(removedSignal);
