@@ -1,4 +1,4 @@
-// Cutting along curves on a wavy grid of about 1 M triangles (707 x 707 cells): building the curve
+// Cutting along curves on a flat grid of about 1 M triangles (707 x 707 cells): building the curve
 // topology, the half-edge cut and the compact cut of the whole grid, for 32 + 32 straight curves
 // from boundary to boundary with a point at every edge crossing (about 90 k points, 1,024
 // crossings), and the half-edge cut along one curve of about 1,000 points. Single threaded: the
@@ -29,7 +29,11 @@ constexpr double kTol = 1e-7; // cells are 1.4e-3 wide
 
 CompactMesh const& grid() {
   static CompactMesh mesh = [] {
-    std::vector<float> const v = zoBench::wavyGridPoints(kCells + 1);
+    // Flat: on the wave the Delaunay sweep would flip half of all diagonals near the curves,
+    // which measures the grid's diagonals rather than the cut.
+    std::vector<float> v = zoBench::wavyGridPoints(kCells + 1);
+    for (std::size_t i = 2; i < v.size(); i += 3)
+      v[i] = 0.0f;
     std::vector<int> const t = zoBench::gridTriangles(kCells);
     CompactMesh m(static_cast<int>(v.size() / 3), reinterpret_cast<MeshVertex const*>(v.data()), nullptr, nullptr,
                   nullptr);

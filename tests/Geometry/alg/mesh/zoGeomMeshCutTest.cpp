@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <random>
@@ -451,6 +452,8 @@ TEST(MeshCut, CompactStatusesLeaveTheMeshAndItsSelection) {
   std::deque<MeshCoord> loop = {MeshCoord(0.6, 0.2, 0.2, 0), MeshCoord(0.2, 0.6, 0.2, 0),
                                 MeshCoord(0.2, 0.2, 0.6, 0), MeshCoord(0.6, 0.2, 0.2, 0)};
   std::deque<MeshCoord> outside = {MeshCoord(0.6, 0.2, 0.2, 6), MeshCoord(0.2, 0.2, 0.6, 6)};
+  double const nan = std::numeric_limits<double>::quiet_NaN();
+  std::deque<MeshCoord> nowhere = {MeshCoord(nan, 0.5, 0.5, 0), MeshCoord(0.2, nan, 0.2, 1)};
   auto across = compactSection(grid, Vector(0, 1, 0), 2.5);
   // Clipped to the selection: from the left boundary to the selection's edge at x = 2.
   struct Case {
@@ -461,6 +464,7 @@ TEST(MeshCut, CompactStatusesLeaveTheMeshAndItsSelection) {
   std::vector<Case> cases = {
       {"no curves", {}, CompactMeshCutResult::NoIPoints},
       {"only outside the selection", {outside}, CompactMeshCutResult::NoIPoints},
+      {"weights that name no point", {nowhere}, CompactMeshCutResult::NoIPoints},
       {"loop in a triangle", {loop}, CompactMeshCutResult::CurveInsideFace},
       {"a good curve and one wholly outside", {across[0], outside}, CompactMeshCutResult::BadCurves},
   };
