@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -30,6 +31,7 @@
 #include "Geometry/alg/mesh/zoGeomMeshComponents.h"
 #include "Geometry/alg/mesh/zoGeomMeshComputeCurvature.h"
 #include "Geometry/alg/mesh/zoGeomMeshConcatenate.h"
+#include "Geometry/alg/mesh/zoGeomMeshCut.h"
 #include "Geometry/alg/mesh/zoGeomMeshDeleteSelected.h"
 #include "Geometry/alg/mesh/zoGeomMeshExtract.h"
 #include "Geometry/alg/mesh/zoGeomMeshHoleFill.h"
@@ -50,6 +52,7 @@
 #include "Geometry/defs/zoGeomBoundingBox.h"
 #include "Geometry/defs/zoGeomCompactMesh.h"
 #include "Geometry/defs/zoGeomMeshAttributes.h"
+#include "Geometry/defs/zoGeomMeshCoord.h"
 #include "Geometry/defs/zoGeomMeshBoundaries.h"
 #include "Geometry/defs/zoGeomOctree.h"
 #include "Geometry/defs/zoGeomOctreeTris.h"
@@ -404,6 +407,33 @@ Operation const kOperations[] = {
        std::unique_ptr<CompactMesh> surface(offset.calculate(false));
        return meshBytes(*shell) + meshBytes(*surface) +
               Bytes().add(offsetMap.data(), offsetMap.size()).s;
+     }},
+    {"meshCut", false,
+     [](CompactMesh& m) {
+       // Everything selected: a loop inside triangle 0 (refused, leaving the mesh) and a curve
+       // round triangle 0's corners through its edge midpoints, cut where those edges are inner.
+       m.getSelectedTriangles() = BitVector(m.getNumTriangles(), true);
+       m.getSelectedVertices() = BitVector(m.getNumVertices(), true);
+       BoundingBox box;
+       meshBoundingBox(m, box);
+       double const size = box.isValid() ? std::hypot(double(box[3]) - box[0], double(box[4]) - box[1],
+                                                      double(box[5]) - box[2])
+                                         : 1.0;
+       double const tol = std::isfinite(size) && size > 0.0 ? 1e-6 * size : 1e-6;
+       Bytes b;
+       std::deque<std::deque<MeshCoord> > const loop = {
+           {MeshCoord(0.6, 0.2, 0.2, 0), MeshCoord(0.2, 0.6, 0.2, 0), MeshCoord(0.2, 0.2, 0.6, 0),
+            MeshCoord(0.6, 0.2, 0.2, 0)}};
+       std::deque<std::deque<MeshCoord> > const round = {
+           {MeshCoord(1, 0, 0, 0), MeshCoord(0.5, 0.5, 0, 0), MeshCoord(0, 1, 0, 0), MeshCoord(0, 0.5, 0.5, 0),
+            MeshCoord(0, 0, 1, 0)}};
+       for (auto const* curves : {&loop, &round}) {
+         MeshAdjTris adj;
+         meshAdjTris(m, adj);
+         CompactMeshCutResult const r = meshCut(m, adj, *curves, tol);
+         b.add(static_cast<int>(r.getStatus())).add(r.getProblemPoint());
+       }
+       return b.s;
      }},
 };
 
