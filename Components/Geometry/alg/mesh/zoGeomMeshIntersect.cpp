@@ -56,10 +56,46 @@ inline Point corner(float const* v, int i) {
   return Point(p[0], p[1], p[2]);
 }
 
+// Whether triangle s of (v, t) crosses the triangle of corners c; p, q the crossing segment.
+inline bool crosses(Point const* c, float const* v, int const* t, int s, Point& p, Point& q) {
+  int const* si = t + 3 * static_cast<std::size_t>(s);
+  return intersect(c[0], c[1], c[2], corner(v, si[0]), corner(v, si[1]), corner(v, si[2]), p, q);
+}
+
+// The record of segment p-q on triangle tri of (v, t).
+inline MeshIntersectPair record(int tri, float const* v, int const* t, Point const& p,
+                                Point const& q) {
+  MeshIntersectPair on;
+  on.start.setFromPoint(tri, v, t, p);
+  on.end.setFromPoint(tri, v, t, q);
+  return on;
+}
+
 inline bool validTriangle(int const* t, int numVertices) {
   return static_cast<unsigned>(t[0]) < static_cast<unsigned>(numVertices) &&
          static_cast<unsigned>(t[1]) < static_cast<unsigned>(numVertices) &&
          static_cast<unsigned>(t[2]) < static_cast<unsigned>(numVertices);
+}
+
+// BoundingBox::intersects inline: touching counts; an empty box (min above max) or a NaN bound
+// meets nothing.
+inline bool overlap(BoundingBox const& a, BoundingBox const& b) {
+  float const* x = a.data();
+  float const* y = b.data();
+  return x[0] <= y[3] && y[0] <= x[3] && x[1] <= y[4] && y[1] <= x[4] && x[2] <= y[5] &&
+         y[2] <= x[5];
+}
+
+// Whether every set lists its items in ascending order, as the table builders make them.
+bool ascending(ArrayOfSets const& sets) {
+  for (int i = 0; i < sets.getNumSets(); ++i) {
+    int const* items = nullptr;
+    int const n = sets.getSet(i, items);
+    for (int k = 1; k < n; ++k)
+      if (items[k] < items[k - 1])
+        return false;
+  }
+  return true;
 }
 
 // One box per triangle; a triangle with a corner outside the vertex array gets the empty box.
@@ -177,10 +213,11 @@ private:
 // Per triangle t, the triangles before it in t's rows and gap lists.
 class SelfIntersectAlg final : public IntersectLoop {
 public:
-  SelfIntersectAlg(CompactMesh const& mesh, OctreeTris const& tris, ArrayOfSets const& triLeaves,
-                   ArrayOfSets const& triGaps, std::vector<BoundingBox> const& boxes)
+  SelfIntersectAlg(CompactMesh const& mesh, OctreeTris const& tris, bool ascendingLists,
+                   ArrayOfSets const& triLeaves, ArrayOfSets const& triGaps,
+                   std::vector<BoundingBox> const& boxes)
       : IntersectLoop(mesh.getNumTriangles(), mesh.getNumTriangles()), m_tris(tris),
-        m_triLeaves(triLeaves), m_triGaps(triGaps), m_boxes(boxes),
+        m_ascending(ascendingLists), m_triLeaves(triLeaves), m_triGaps(triGaps), m_boxes(boxes),
         m_v(mesh.getVerticesRaw()), m_t(mesh.getTrianglesRaw()) {}
 
 private:
@@ -197,7 +234,13 @@ private:
     auto candidates = [&](int count, int const* items) {
       for (int k = 0; k < count; ++k) {
         int const s = items[k];
-        if (s >= t || !part.stamps.visit(s) || !box.intersects(m_boxes[static_cast<std::size_t>(s)]))
+        if (s >= t) {
+          if (m_ascending)
+            break; // the rest of the list is above t too
+          continue;
+        }
+        // The box test first: it rejects most candidates, and only the survivors need a mark.
+        if (!overlap(box, m_boxes[static_cast<std::size_t>(s)]) || !part.stamps.visit(s))
           continue;
         int const* si = m_t + 3 * static_cast<std::size_t>(s);
         if (ti[0] == si[0] || ti[0] == si[1] || ti[0] == si[2] || ti[1] == si[0] ||
@@ -205,16 +248,10 @@ private:
             ti[2] == si[2])
           continue;
         Point p, q;
-        if (!intersect(c[0], c[1], c[2], corner(m_v, si[0]), corner(m_v, si[1]),
-                       corner(m_v, si[2]), p, q))
+        if (!crosses(c, m_v, m_t, s, p, q))
           continue;
-        MeshIntersectPair on;
-        on.start.setFromPoint(t, m_v, m_t, p);
-        on.end.setFromPoint(t, m_v, m_t, q);
-        part.first.push_back(on);
-        on.start.setFromPoint(s, m_v, m_t, p);
-        on.end.setFromPoint(s, m_v, m_t, q);
-        part.first.push_back(on);
+        part.first.push_back(record(t, m_v, m_t, p, q));
+        part.first.push_back(record(s, m_v, m_t, p, q));
       }
     };
     for (int i = 0; i < nl; ++i) {
@@ -230,6 +267,7 @@ private:
   }
 
   OctreeTris const& m_tris;
+  bool m_ascending;
   ArrayOfSets const& m_triLeaves;
   ArrayOfSets const& m_triGaps;
   std::vector<BoundingBox> const& m_boxes;
@@ -248,6 +286,9 @@ struct TwoMeshes {
   // Set per leaf of octree 1: the stops of octree 2 its mapped box meets, a leaf as its voxel
   // and an inner node n as numVoxels2 + n.
   ArrayOfSets leafPairs;
+  // The box of each stop of octree 2, by code: a pair whose stop misses a triangle's box adds
+  // nothing for that triangle.
+  std::vector<BoundingBox> stopBoxes2;
   std::vector<BoundingBox> boxes2;
   AffineMatrix matrix;
   AffineMatrix inverse;
@@ -291,17 +332,13 @@ private:
     auto candidates = [&](int count, int const* items) {
       for (int k = 0; k < count; ++k) {
         int const b = items[k];
-        if (!part.stamps.visit(b) || !box.intersects(m_d.boxes2[static_cast<std::size_t>(b)]))
+        if (!overlap(box, m_d.boxes2[static_cast<std::size_t>(b)]) || !part.stamps.visit(b))
           continue;
-        int const* bi = m_t2 + 3 * static_cast<std::size_t>(b);
         Point p, q;
-        if (!intersect(c[0], c[1], c[2], corner(m_v2, bi[0]), corner(m_v2, bi[1]),
-                       corner(m_v2, bi[2]), p, q))
+        if (!crosses(c, m_v2, m_t2, b, p, q))
           continue;
+        part.second.push_back(record(b, m_v2, m_t2, p, q));
         MeshIntersectPair on;
-        on.start.setFromPoint(b, m_v2, m_t2, p);
-        on.end.setFromPoint(b, m_v2, m_t2, q);
-        part.second.push_back(on);
         onOwn(a, c, p, on.start);
         onOwn(a, c, q, on.end);
         part.first.push_back(on);
@@ -323,6 +360,8 @@ private:
       for (int j = 0; j < ns; ++j) {
         int const* items = nullptr;
         int const code = stops[j];
+        if (!overlap(box, m_d.stopBoxes2[static_cast<std::size_t>(code)]))
+          continue;
         int const count = code < m_numVoxels2 ? m_d.tris2->getItems(code, items)
                                               : m_d.tris2->getGapItems(code - m_numVoxels2, items);
         candidates(count, items);
@@ -382,6 +421,13 @@ void buildLeafPairs(Octree const& octree1, TwoMeshes& d) {
     pairs.insert(pairs.end(), part.value.begin(), part.value.end());
   d.leafPairs.assignFromPairs(octree1.getNumVoxels(), static_cast<int>(pairs.size() / 2),
                               pairs.data());
+  d.stopBoxes2.assign(static_cast<std::size_t>(numVoxels2) + d.octree2->getNumNodes(),
+                      BoundingBox());
+  BoundingBox const root2 = d.octree2->getBoundingBox();
+  OctreeBBoxIntersectIt all(*d.octree2);
+  all.setGaps(d.tris2);
+  for (all.reset(root2); all.valid(); all.next())
+    d.stopBoxes2[static_cast<std::size_t>(stopCode(all.get(), numVoxels2))] = all.get().getBox();
 }
 
 }  // namespace
@@ -400,6 +446,7 @@ public:
       int const n = m_mesh.getNumTriangles();
       m_triLeaves.assignInverse(n, tris.getData());
       m_triGaps.assignInverse(n, tris.getGapData());
+      m_ascending = ascending(tris.getData()) && ascending(tris.getGapData());
     }
     return tris;
   }
@@ -411,6 +458,7 @@ public:
   GapTable m_gapTable;
   ArrayOfSets m_triLeaves;
   ArrayOfSets m_triGaps;
+  bool m_ascending = false;
 };
 
 MeshIntersect::MeshIntersect(CompactMesh const& mesh, Octree const& octree,
@@ -427,7 +475,8 @@ void MeshIntersect::selfIntersect(zoUtil::Progress& progress,
   MeshIntersectImpl& impl = *static_cast<MeshIntersectImpl*>(m_impl);
   zoOS::StopWatch watch;
   OctreeTris const& tris = impl.prepare();
-  SelfIntersectAlg alg(impl.m_mesh, tris, impl.m_triLeaves, impl.m_triGaps, impl.m_boxes);
+  SelfIntersectAlg alg(impl.m_mesh, tris, impl.m_ascending, impl.m_triLeaves, impl.m_triGaps,
+                       impl.m_boxes);
   alg.setProgress(progress);
   zoUtil::ThreadPool::get().run(alg);
   alg.merge(pairs, false);

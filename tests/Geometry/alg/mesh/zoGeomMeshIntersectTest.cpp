@@ -25,6 +25,7 @@
 #include "support/zoTestDebugCapture.h"
 #include "support/zoTestMeshes.h"
 #include "support/zoTestObj.h"
+#include "zoGeomMeshSurfaces.h"
 
 namespace {
 
@@ -267,24 +268,7 @@ TEST_F(MeshIntersectTest, SoupsMatchAllPairsOnOneThreadAndSeveral) {
 // no leaf. As two meshes (T1's faces placed on T2's) the same 12 crossings.
 TEST_F(MeshIntersectTest, CrossingsOverEmptySpaceBetweenClustersAreFound) {
   CompactMesh mesh;
-  int const perCluster = 16;
-  mesh.resizeVertexArray(8 * perCluster);
-  std::mt19937 rng(3u);
-  std::uniform_real_distribution<float> jitter(-0.01f, 0.01f);
-  for (int c = 0; c < 8; ++c)
-    for (int i = 0; i < perCluster; ++i) {
-      float const j = i == 0 ? 0.0f : 1.0f; // point 0 of each cluster is the exact corner
-      mesh.getVertices()[c * perCluster + i].set((c & 1 ? 1.0f : -1.0f) + j * jitter(rng),
-                                                 (c & 2 ? 1.0f : -1.0f) + j * jitter(rng),
-                                                 (c & 4 ? 1.0f : -1.0f) + j * jitter(rng));
-    }
-  int const even[4] = {0, 3, 5, 6}, odd[4] = {1, 2, 4, 7};
-  std::vector<int> corners;
-  for (int const* tet : {even, odd})
-    for (int skip = 0; skip < 4; ++skip)
-      for (int k = 0; k < 4; ++k)
-        if (k != skip) corners.push_back(tet[k] * perCluster);
-  mesh.copyTriangles(8, corners.data());
+  std::vector<int> const corners = zoGeomTest::buildCornerClusters(16, mesh);
   CompactMesh t1 = mesh, t2 = mesh;
   t1.copyTriangles(4, corners.data());
   t2.copyTriangles(4, corners.data() + 12);
