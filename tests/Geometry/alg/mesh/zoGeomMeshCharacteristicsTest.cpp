@@ -165,6 +165,20 @@ TEST(MeshCharacteristics, SearchesRunOnceAndResultsAreReleased) {
   EXPECT_EQ(report.getManifoldResult(), nullptr);
 }
 
+// The topological search on a clean mesh passes bit 1 without performing it. After an edit that
+// adds a duplicate and a reset of 0x20, neither bit may pass on the old verdict.
+TEST(MeshCharacteristics, NoPassedBitOutlivesTheSearchThatSetIt) {
+  CompactMesh mesh = cleanCube();
+  Report report(mesh);
+  EXPECT_TRUE(report.checkTopoGoodTriangles());
+  EXPECT_EQ(report.getTestsPassed(), G | T);
+  mesh = cubeWithDuplicate();
+  report.reset(T);
+  EXPECT_FALSE(report.checkTopoGoodTriangles());
+  EXPECT_FALSE(report.checkGoodTriangles());
+  EXPECT_EQ(report.getTestsPassed(), 0);
+}
+
 // The counts read their result objects; before their test ran there is none: -1.
 TEST(MeshCharacteristics, CountsBeforeAndAfterTheirTests) {
   // Triangle 12 duplicates triangle 0, triangle 13 repeats index 1: two bad triangles.
