@@ -228,9 +228,12 @@ private:
     int const ng = m_triGaps.getSet(t, gaps);
     if (nl + ng == 0)
       return;
+    BoundingBox const& box = m_boxes[static_cast<std::size_t>(t)];
+    if (box.isEmpty())
+      return; // a corner outside the vertex array: a table made elsewhere may still list it
     int const* ti = m_t + 3 * static_cast<std::size_t>(t);
     Point const c[3] = {corner(m_v, ti[0]), corner(m_v, ti[1]), corner(m_v, ti[2])};
-    BoundingBox const& box = m_boxes[static_cast<std::size_t>(t)];
+    std::size_t const n = m_boxes.size();
     auto candidates = [&](int count, int const* items) {
       for (int k = 0; k < count; ++k) {
         int const s = items[k];
@@ -240,7 +243,9 @@ private:
           continue;
         }
         // The box test first: it rejects most candidates, and only the survivors need a mark.
-        if (!overlap(box, m_boxes[static_cast<std::size_t>(s)]) || !part.stamps.visit(s))
+        // An index beyond the mesh (a table of another mesh) is no candidate.
+        if (static_cast<std::size_t>(s) >= n ||
+            !overlap(box, m_boxes[static_cast<std::size_t>(s)]) || !part.stamps.visit(s))
           continue;
         int const* si = m_t + 3 * static_cast<std::size_t>(s);
         if (ti[0] == si[0] || ti[0] == si[1] || ti[0] == si[2] || ti[1] == si[0] ||
@@ -283,6 +288,7 @@ struct TwoMeshes {
   OctreeTris const* tris2;
   ArrayOfSets const* triLeaves1;
   ArrayOfSets const* triGaps1;
+  std::vector<BoundingBox> const* boxes1;
   // Set per leaf of octree 1: the stops of octree 2 its mapped box meets, a leaf as its voxel
   // and an inner node n as numVoxels2 + n.
   ArrayOfSets leafPairs;
@@ -323,7 +329,7 @@ private:
     int const* gaps = nullptr;
     int const nl = m_d.triLeaves1->getSet(a, leaves);
     int const ng = m_d.triGaps1->getSet(a, gaps);
-    if (nl + ng == 0)
+    if (nl + ng == 0 || (*m_d.boxes1)[static_cast<std::size_t>(a)].isEmpty())
       return;
     int const* ai = m_t1 + 3 * static_cast<std::size_t>(a);
     Point const c[3] = {corner(m_v1, ai[0]) * m_d.matrix, corner(m_v1, ai[1]) * m_d.matrix,
@@ -332,7 +338,8 @@ private:
     auto candidates = [&](int count, int const* items) {
       for (int k = 0; k < count; ++k) {
         int const b = items[k];
-        if (!overlap(box, m_d.boxes2[static_cast<std::size_t>(b)]) || !part.stamps.visit(b))
+        if (static_cast<std::size_t>(b) >= m_d.boxes2.size() ||
+            !overlap(box, m_d.boxes2[static_cast<std::size_t>(b)]) || !part.stamps.visit(b))
           continue;
         Point p, q;
         if (!crosses(c, m_v2, m_t2, b, p, q))
@@ -508,6 +515,7 @@ void MeshIntersect::intersect(CompactMesh const& mesh2, Octree const& octree2,
   d.tris2 = &table2.prepare(mesh2, octree2, octreeTris2);
   d.triLeaves1 = &impl.m_triLeaves;
   d.triGaps1 = &impl.m_triGaps;
+  d.boxes1 = &impl.m_boxes;
   d.matrix = matrix;
   d.inverse = matrix;
   d.invertible = d.inverse.invert();

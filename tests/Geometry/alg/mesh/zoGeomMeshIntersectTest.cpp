@@ -74,7 +74,8 @@ double scaleOf(CompactMesh const& m) {
 
 // The reference test of one pair: shared vertex indices skip a pair of one mesh, then the same
 // triangle/triangle test, with a's corners mapped for two meshes.
-bool crosses(CompactMesh const& m1, int a, CompactMesh const& m2, int b, AffineMatrix const* matrix) {
+bool crosses(CompactMesh const& m1, int a, CompactMesh const& m2, int b,
+             AffineMatrix const* matrix) {
   int const* ta = m1.getTrianglesRaw() + 3 * a;
   int const* tb = m2.getTrianglesRaw() + 3 * b;
   if (!matrix)
@@ -204,8 +205,8 @@ void buildSoup(int n, unsigned seed, CompactMesh& mesh) {
   std::vector<float> xyz;
   std::vector<int> corners;
   auto point = [&](int cluster, float spread) {
-    xyz.insert(xyz.end(), {float(cluster & 1) + spread * u(rng), float((cluster >> 1) & 1) + spread * u(rng),
-                           float((cluster >> 2) & 1) + spread * u(rng)});
+    for (int axis = 0; axis < 3; ++axis)
+      xyz.push_back(float((cluster >> axis) & 1) + spread * u(rng));
     return static_cast<int>(xyz.size() / 3 - 1);
   };
   for (int t = 0; t < n; ++t) {
@@ -347,8 +348,8 @@ TEST_F(MeshIntersectTest, PiercedTetrahedronHasOnePairFourAndTwo) {
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[0].start.triangle, 4);
   EXPECT_EQ(records[1].start.triangle, 2);
-  EXPECT_TRUE(zoTest::matchesFormat(
-      capture.text(), "zoGeom::meshSelfIntersect: 5 triangles\n    2 tri/tri intersections\n    %f s\n"))
+  EXPECT_TRUE(zoTest::matchesFormat(capture.text(), "zoGeom::meshSelfIntersect: 5 triangles\n"
+                                                    "    2 tri/tri intersections\n    %f s\n"))
       << capture.text();
 }
 
@@ -434,10 +435,27 @@ TEST_F(MeshIntersectTest, CancelledOrApartQueriesEmptyTheirOutputs) {
     Records p(2, stale);
     MeshIntersect(empty, *e.octree, e.tris).selfIntersect(progress, p);
     EXPECT_TRUE(p.empty());
-    EXPECT_TRUE(zoTest::matchesFormat(
-        capture.text(), "zoGeom::meshSelfIntersect: 0 triangles\n    0 tri/tri intersections\n    %f s\n"))
+    EXPECT_TRUE(zoTest::matchesFormat(capture.text(), "zoGeom::meshSelfIntersect: 0 triangles\n"
+                                                      "    0 tri/tri intersections\n    %f s\n"))
         << capture.text();
   }
+}
+
+// A table made for another, larger mesh lists triangles beyond this one and triangles whose
+// corners this one lacks: the queries skip them instead of reading outside the arrays.
+TEST_F(MeshIntersectTest, TableOfAnotherMeshReadsNothingOutside) {
+  CompactMesh small, large;
+  buildSoup(100, 11u, small);
+  buildSoup(900, 12u, large);
+  Indexed const x(large, 4);
+  zoUtil::Progress progress;
+  Records self, p1, p2;
+  MeshIntersect query(small, *x.octree, x.tris);
+  query.selfIntersect(progress, self);
+  query.intersect(small, *x.octree, x.tris, AffineMatrix(), progress, p1, p2);
+  for (Records const* d : {&self, &p1, &p2})
+    for (MeshIntersectPair const& r : *d)
+      EXPECT_LT(r.start.triangle, small.getNumTriangles());
 }
 
 // A matrix that flattens mesh 1 onto z = 0 has no inverse; the coordinates on mesh 1 still name
