@@ -22,6 +22,7 @@
 #include "Geometry/alg/mesh/zoGeomMeshIntersect.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -131,12 +132,21 @@ private:
   OctreeTris m_own;
 };
 
-// The box of p, q, r, each bound moved one float step outward so that it holds the exact points.
+// x as a float, beyond float's range the infinity of its sign (a plain cast is undefined there).
+inline float toFloat(double x) {
+  if (x > FLT_MAX)
+    return HUGE_VALF;
+  if (x < -FLT_MAX)
+    return -HUGE_VALF;
+  return static_cast<float>(x);
+}
+
+// The box of the n points, each bound moved one float step outward so that it holds the exact
+// points.
 BoundingBox outwardBox(Point const* c, int n) {
   BoundingBox box;
   for (int i = 0; i < n; ++i)
-    box.include(static_cast<float>(c[i].x), static_cast<float>(c[i].y),
-                static_cast<float>(c[i].z));
+    box.include(toFloat(c[i].x), toFloat(c[i].y), toFloat(c[i].z));
   for (int k = 0; k < 3; ++k) {
     box[k] = std::nextafter(box[k], -HUGE_VALF);
     box[k + 3] = std::nextafter(box[k + 3], HUGE_VALF);
