@@ -32,7 +32,6 @@
 #include "Base/zoOS/zoOSStopWatch.h"
 #include "Base/zoUtil/zoUtilProgress.h"
 #include "Base/zoUtil/zoUtilThreadPool.h"
-#include "Geometry/alg/mesh/zoGeomMeshBoundingBox.h"
 #include "Geometry/alg/mesh/zoGeomMeshOctreeGaps.h"
 #include "Geometry/alg/mesh/zoGeomVisitStamps.h"
 #include "Geometry/alg/spatial/zoGeomOctreeClosest.h"
@@ -103,13 +102,17 @@ bool ascending(ArrayOfSets const& sets) {
 void triangleBoxes(CompactMesh const& mesh, std::vector<BoundingBox>& boxes) {
   int const n = mesh.getNumTriangles(), V = mesh.getNumVertices();
   boxes.assign(static_cast<std::size_t>(std::max(n, 0)), BoundingBox());
-  MeshVertex const* vertices = mesh.getVertices();
-  MeshTriangle const* triangles = mesh.getTriangles();
+  float const* v = mesh.getVerticesRaw();
   int const* raw = mesh.getTrianglesRaw();
   zoUtil::parallelFor(zoUtil::ThreadPool::get(), n, 4096, [&](int begin, int end, int) {
-    for (int t = begin; t < end; ++t)
-      if (validTriangle(raw + 3 * static_cast<std::size_t>(t), V))
-        meshTriBoundingBox(vertices, triangles[t], boxes[static_cast<std::size_t>(t)]);
+    for (int t = begin; t < end; ++t) {
+      int const* c = raw + 3 * static_cast<std::size_t>(t);
+      if (!validTriangle(c, V))
+        continue;
+      BoundingBox& box = boxes[static_cast<std::size_t>(t)];
+      for (int k = 0; k < 3; ++k)
+        box.include(v + 3 * static_cast<std::size_t>(c[k]));
+    }
   });
 }
 
