@@ -26,6 +26,7 @@
 #include "Geometry/alg/mesh/zoGeomMeshBoundaries.h"
 #include "Geometry/alg/mesh/zoGeomMeshBoundingBox.h"
 #include "Geometry/alg/mesh/zoGeomDeformDiffusion.h"
+#include "Geometry/alg/mesh/zoGeomMeshCharacteristics.h"
 #include "Geometry/alg/mesh/zoGeomMeshClosestPoint.h"
 #include "Geometry/alg/mesh/zoGeomMeshCompact.h"
 #include "Geometry/alg/mesh/zoGeomMeshComponents.h"
@@ -35,6 +36,7 @@
 #include "Geometry/alg/mesh/zoGeomMeshDeleteSelected.h"
 #include "Geometry/alg/mesh/zoGeomMeshExtract.h"
 #include "Geometry/alg/mesh/zoGeomMeshHoleFill.h"
+#include "Geometry/alg/mesh/zoGeomMeshIntersect.h"
 #include "Geometry/alg/mesh/zoGeomMeshLongestEdge.h"
 #include "Geometry/alg/mesh/zoGeomMeshMerge.h"
 #include "Geometry/alg/mesh/zoGeomMeshModifyRep.h"
@@ -227,6 +229,38 @@ Operation const kOperations[] = {
          b.add(meshClosestVertex2(m, octree, p));
        }
        return b.s;
+     }},
+    {"MeshIntersect", true,
+     [](CompactMesh& m) {
+       Octree octree;
+       vertexOctree(m, octree);
+       OctreeTris tris;
+       computeOctreeTris(m, octree, tris);
+       zoUtil::Progress progress;
+       std::deque<MeshIntersectPair> self, p1, p2;
+       MeshIntersect query(m, octree, tris);
+       query.selfIntersect(progress, self);
+       zoLinear::AffineMatrix shift;
+       shift.m[9] = 0.25;
+       query.intersect(m, octree, tris, shift, progress, p1, p2);
+       // The order across pairs follows the threads' chunks: compare sorted pairs.
+       std::vector<std::pair<int, int>> pairs;
+       for (std::size_t i = 0; i + 1 < self.size(); i += 2)
+         pairs.push_back({self[i].start.triangle, self[i + 1].end.triangle});
+       for (std::size_t i = 0; i < p1.size() && i < p2.size(); ++i)
+         pairs.push_back({-1 - p1[i].end.triangle, p2[i].start.triangle});
+       std::sort(pairs.begin(), pairs.end());
+       Bytes b;
+       b.add(static_cast<int>(self.size())).add(static_cast<int>(p1.size() + p2.size()));
+       return b.add(pairs.data(), static_cast<long>(pairs.size())).s;
+     }},
+    {"MeshCharacteristics", true,
+     [](CompactMesh& m) {
+       MeshCharacteristics report(m);
+       Bytes b;
+       b.add(report.check(63)).add(report.getNumBadTriangles());
+       b.add(report.getNumNonManifoldEdges()).add(report.getNumFoldedTriangles());
+       return b.add(report.getIntersectingTriangles().count()).s;
      }},
     {"ray walk", true,
      [](CompactMesh& m) {
