@@ -57,7 +57,9 @@ public:
     if (!m_heap.empty()) heapUpdate(0);
   }
 
-  // After the entry at slot s changed its distance.
+  // After the entry at slot s changed its distance: up past parents it is not greater than, then
+  // down from where it stopped. Sifting down there (not at s) is what makes the route relaxed
+  // first keep an equal-length target: an equal entry that rose above it sinks back below.
   void heapUpdate(int s) {
     if (s > 0 && !(dist(s) > dist((s - 1) / 2))) s = heapSiftUp(s);
     heapSiftDown(s);
@@ -73,35 +75,41 @@ private:
     slot[m_heap[static_cast<std::size_t>(b)].vertex] = b;
   }
 
+  // The sifts move a hole instead of swapping: the same order, one slot update per step.
+  void place(int s, PathQueueEntry const& e) {
+    m_heap[static_cast<std::size_t>(s)] = e;
+    m_slot.data()[e.vertex] = s;
+  }
+
   // Equal distances move up. Returns the entry's final slot.
   int heapSiftUp(int s) {
+    PathQueueEntry const e = m_heap[static_cast<std::size_t>(s)];
     while (s > 0) {
       int const parent = (s - 1) / 2;
-      if (dist(s) > dist(parent)) break;
-      heapSwapEntries(s, parent);
+      if (e.distance > dist(parent)) break;
+      place(s, m_heap[static_cast<std::size_t>(parent)]);
       s = parent;
     }
+    place(s, e);
     return s;
   }
 
+  // A child counts as smaller when not greater; of two, the left unless the right is strictly
+  // smaller.
   void heapSiftDown(int s) {
     int const n = static_cast<int>(m_heap.size());
+    PathQueueEntry const e = m_heap[static_cast<std::size_t>(s)];
+    int const start = s;
     for (;;) {
       int const l = 2 * s + 1, r = l + 1;
-      bool const lSmaller = l < n && !(dist(l) > dist(s));
-      bool const rSmaller = r < n && !(dist(r) > dist(s));
-      int c;
-      if (lSmaller && rSmaller)
-        c = dist(r) < dist(l) ? r : l;
-      else if (lSmaller)
-        c = l;
-      else if (rSmaller)
-        c = r;
-      else
-        return;
-      heapSwapEntries(s, c);
+      if (l >= n) break;
+      int c = l;
+      if (r < n && dist(r) < dist(l)) c = r;
+      if (dist(c) > e.distance) break;
+      place(s, m_heap[static_cast<std::size_t>(c)]);
       s = c;
     }
+    if (s != start) place(s, e);
   }
 
   zo::vector<PathQueueEntry> m_heap;
