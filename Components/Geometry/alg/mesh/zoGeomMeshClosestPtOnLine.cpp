@@ -95,6 +95,9 @@ public:
 
 private:
   void build(MeshSequence const& line);
+  // The first valid source triangle around a (adjacency order) that accept(t, corners) takes;
+  // -1 when none.
+  template <class F> int firstAround(int a, F&& accept) const;
   // Whether source vertices a, b form a marked segment.
   bool isLineEdge(int a, int b) const;
   MeshCoord edgeCoord(int a, int b, double t) const;
@@ -111,7 +114,6 @@ private:
 void MeshClosestPtOnLineImpl::build(MeshSequence const& line) {
   int const V = m_mesh.getNumVertices();
   int const T = m_mesh.getNumTriangles();
-  int const* tris = m_mesh.getTrianglesRaw();
   BitVector& L = m_region.lineVertices;
   L.resize(V);
   int const* pts = line.getPoints();
@@ -144,17 +146,14 @@ void MeshClosestPtOnLineImpl::build(MeshSequence const& line) {
     for (int i = 0; i + 1 < n; ++i) {
       int const a = row[i], b = row[i + 1];
       if (a == b || !L.test(a) || !L.test(b)) continue;
-      int const* around = nullptr;
-      int const k = m_adjTris.getRow(a, around);
-      for (int j = 0; j < k; ++j) {
-        int const t = around[j];
-        if (static_cast<unsigned>(t) >= static_cast<unsigned>(T)) continue;
-        int const* c = tris + 3 * static_cast<std::size_t>(t);
+      // Every triangle around a: the accept function marks and never stops the scan.
+      firstAround(a, [&](int t, int const* c) {
         for (int e = 0; e < 3; ++e) {
           int const x = c[e], y = c[(e + 1) % 3];
           if ((x == a && y == b) || (x == b && y == a)) m_region.lineEdges.set(3 * t + e);
         }
-      }
+        return false;
+      });
     }
   }
 
@@ -168,43 +167,43 @@ void MeshClosestPtOnLineImpl::build(MeshSequence const& line) {
   computeOctreeTris(*m_region.mesh, *m_octree, *m_octreeTris);
 }
 
-bool MeshClosestPtOnLineImpl::isLineEdge(int a, int b) const {
-  if (a == b) return false;
+template <class F> int MeshClosestPtOnLineImpl::firstAround(int a, F&& accept) const {
   int const* tris = m_mesh.getTrianglesRaw();
   int const T = m_mesh.getNumTriangles();
   int const* around = nullptr;
   int const k = m_adjTris.getRow(a, around);
   for (int j = 0; j < k; ++j) {
     int const t = around[j];
-    if (static_cast<unsigned>(t) >= static_cast<unsigned>(T)) continue;
-    int const* c = tris + 3 * static_cast<std::size_t>(t);
-    for (int e = 0; e < 3; ++e) {
-      int const x = c[e], y = c[(e + 1) % 3];
-      if (((x == a && y == b) || (x == b && y == a)) && m_region.lineEdges.test(3 * t + e))
-        return true;
-    }
+    if (static_cast<unsigned>(t) < static_cast<unsigned>(T) &&
+        accept(t, tris + 3 * static_cast<std::size_t>(t)))
+      return t;
   }
-  return false;
+  return -1;
+}
+
+bool MeshClosestPtOnLineImpl::isLineEdge(int a, int b) const {
+  if (a == b) return false;
+  return firstAround(a, [&](int t, int const* c) {
+           for (int e = 0; e < 3; ++e) {
+             int const x = c[e], y = c[(e + 1) % 3];
+             if (((x == a && y == b) || (x == b && y == a)) && m_region.lineEdges.test(3 * t + e))
+               return true;
+           }
+           return false;
+         }) >= 0;
 }
 
 MeshCoord MeshClosestPtOnLineImpl::edgeCoord(int a, int b, double t) const {
-  int const* tris = m_mesh.getTrianglesRaw();
-  int const T = m_mesh.getNumTriangles();
-  int const* around = nullptr;
-  int const k = m_adjTris.getRow(a, around);
-  for (int j = 0; j < k; ++j) {
-    int const tri = around[j];
-    if (static_cast<unsigned>(tri) >= static_cast<unsigned>(T)) continue;
-    int const* c = tris + 3 * static_cast<std::size_t>(tri);
-    if (c[0] != b && c[1] != b && c[2] != b) continue;
-    double w[3] = {0.0, 0.0, 0.0};
-    for (int e = 0; e < 3; ++e) {
-      if (c[e] == a) w[e] = 1.0 - t;
-      else if (c[e] == b) w[e] = t;
-    }
-    return MeshCoord(w[0], w[1], w[2], tri);
+  int const tri =
+      firstAround(a, [b](int, int const* c) { return c[0] == b || c[1] == b || c[2] == b; });
+  if (tri < 0) return MeshCoord();
+  int const* c = m_mesh.getTrianglesRaw() + 3 * static_cast<std::size_t>(tri);
+  double w[3] = {0.0, 0.0, 0.0};
+  for (int e = 0; e < 3; ++e) {
+    if (c[e] == a) w[e] = 1.0 - t;
+    else if (c[e] == b) w[e] = t;
   }
-  return MeshCoord();
+  return MeshCoord(w[0], w[1], w[2], tri);
 }
 
 MeshCoord MeshClosestPtOnLineImpl::query(zoLinear::Point const& p) const {
