@@ -117,7 +117,8 @@ void MeshClosestPtOnLineImpl::build(MeshSequence const& line) {
   BitVector& L = m_region.lineVertices;
   L.resize(V);
   int const* pts = line.getPoints();
-  for (int i = 0, n = line.getNumPoints(); i < n; ++i) L.set(pts[i]);
+  for (int i = 0, n = line.getNumPoints(); i < n; ++i)
+    if (static_cast<unsigned>(pts[i]) < static_cast<unsigned>(V)) L.set(pts[i]);
 
   BitVector selT(T), selV = L;
   {
