@@ -169,7 +169,8 @@ bool MeshLineProximity::checkClose(int a, int b) const {
     bool found = false;
     for (int j = 0; j < n && !found; ++j)
       found = static_cast<unsigned>(close[j]) < static_cast<unsigned>(L) &&
-              std::binary_search(onA.begin(), onA.end(), segs[2 * static_cast<std::size_t>(close[j])]);
+              std::binary_search(onA.begin(), onA.end(),
+                                 segs[2 * static_cast<std::size_t>(close[j])]);
     if (!found) return false;
   }
   return true;

@@ -83,7 +83,8 @@ public:
   zo::Reference<MeshSubset> take() {
     zo::Reference<MeshSubset> s(
         new MeshSubset(m_numVertexCount, m_vertices.data(), m_numTriCount, m_tris.data()));
-    for (int i = 0; i < m_numVertexCount; ++i) m_inSubset.clear(m_vertices[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < m_numVertexCount; ++i)
+      m_inSubset.clear(m_vertices[static_cast<std::size_t>(i)]);
     m_numVertexCount = m_numTriCount = 0;
     m_head = m_tail = 0;
     return s;
@@ -253,14 +254,16 @@ public:
   }
 
 private:
-  static void moveTriangle(int t, int target, zo::vector<zo::vector<int> >& lists, Remap& membership,
-                           zo::vector<int>& pos) {
+  // Moves t from its member subset's list to target's: the list's last entry takes its place.
+  static void moveTriangle(int t, int target, zo::vector<zo::vector<int> >& lists,
+                           Remap& membership, zo::vector<int>& pos) {
     int const s = membership[t];
     zo::vector<int>& from = lists[static_cast<std::size_t>(s)];
     int const at = pos[static_cast<std::size_t>(t)];
     int const last = from.back();
     from[static_cast<std::size_t>(at)] = last;
-    if (membership[last] == s && pos[static_cast<std::size_t>(last)] == static_cast<int>(from.size()) - 1)
+    int const lastAt = static_cast<int>(from.size()) - 1;
+    if (membership[last] == s && pos[static_cast<std::size_t>(last)] == lastAt)
       pos[static_cast<std::size_t>(last)] = at;
     from.pop_back();
     zo::vector<int>& to = lists[static_cast<std::size_t>(target)];

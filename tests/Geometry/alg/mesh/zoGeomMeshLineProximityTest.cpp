@@ -53,7 +53,8 @@ struct Tables {
 // The closeness rule in its own words, over every line.
 std::vector<int> bruteClose(CompactMesh const& m, int v, double d, bool batch) {
   float const* x = m.getVerticesRaw();
-  float const r2 = batch ? static_cast<float>(d * d) : static_cast<float>(d) * static_cast<float>(d);
+  float const df = static_cast<float>(d);
+  float const r2 = batch ? static_cast<float>(d * d) : df * df;
   float const* P = x + 3 * v;
   std::vector<int> out;
   for (int l = 0; l < m.getNumLines(); ++l) {

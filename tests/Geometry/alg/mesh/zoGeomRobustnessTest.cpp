@@ -247,7 +247,8 @@ Operation const kOperations[] = {
        Bytes b;
        for (auto const& list : {subsets, polygonalPartition(withPolys, toPolygon, triAdj, subsets)})
          for (auto const& s : list)
-           b.add(s->getVertices(), s->getNumVertices()).add(s->getTriangles(), s->getNumTriangles());
+           b.add(s->getVertices(), s->getNumVertices())
+               .add(s->getTriangles(), s->getNumTriangles());
        return b.s;
      }},
     {"shortest paths", true,
