@@ -1,11 +1,13 @@
 // Closest-point query throughput (queries/s) on bunny.obj: MeshClosestPoint over the cached vertex
 // octree and triangle table, for points near the surface (within 0.5% of the box diagonal) and
 // far from it (one to three diagonals from the centre), on one thread and on the shared pool with
-// one query object per chunk. The one-shot vertex-based search and the nearest-vertex search,
-// which set up marks per call, run single-threaded for comparison. The mean distance found is
+// one query object per chunk. The one-shot vertex-based search (its short form, which finds the
+// longest edge on every call, and the form given the edge length once) and the nearest-vertex
+// search, which set up marks per call, run single-threaded for comparison. The mean distance found is
 // reported beside each rate as a check that the runs answer the same queries.
 #include <benchmark/benchmark.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -19,8 +21,10 @@
 #include "Geometry/alg/mesh/zoGeomMeshBoundingBox.h"
 #include "Geometry/alg/mesh/zoGeomMeshCache.h"
 #include "Geometry/alg/mesh/zoGeomMeshClosestPoint.h"
+#include "Geometry/alg/mesh/zoGeomMeshLongestEdge.h"
 #include "Geometry/alg/mesh/zoGeomMeshObj.h"
 #include "Geometry/defs/zoGeomCompactMesh.h"
+#include "zoBenchSupport.h"
 
 namespace {
 
@@ -36,15 +40,17 @@ struct Scene {
   zo::Reference<zoGeom::MeshAdjTris> adjTris;
   std::vector<Point> nearPoints;
   std::vector<Point> farPoints;
+  double longestEdge = 0.0;
   bool ok = false;
 
   Scene() {
-    std::string const path = std::string(ZOGEOM_MESH_DIR) + "/bunny.obj";
+    std::string const path = zoBench::bunnyPath();
     if (!zoGeom::meshReadObj(mesh, zoOS::Filename(path.c_str())) || mesh.getNumTriangles() == 0)
       return;
     octree = cache.getOctree(mesh, -1);
     tris = cache.getOctreeTris(mesh);
     adjTris = cache.getAdjTris(mesh);
+    longestEdge = zoGeom::meshLongestEdge(mesh);
     zoGeom::BoundingBox box;
     zoGeom::meshBoundingBox(mesh, box);
     double const diag = box.diagonalLength();
@@ -161,6 +167,13 @@ void BM_VertexSearchNear1(benchmark::State& state) {
   });
 }
 
+void BM_VertexSearchEdgeNear1(benchmark::State& state) {
+  runOneShot(state, [](Scene& s, Point const& p) {
+    return zoGeom::meshClosestPoint(s.mesh, *s.octree, *s.adjTris, p, s.longestEdge, DBL_MAX,
+                                    nullptr, nullptr);
+  });
+}
+
 void BM_ClosestVertexNear1(benchmark::State& state) {
   runOneShot(state, [](Scene& s, Point const& p) {
     return std::sqrt(zoGeom::meshClosestVertex2(s.mesh, *s.octree, p));
@@ -174,6 +187,7 @@ BENCHMARK(BM_ClosestPointNearAll)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ClosestPointFar1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ClosestPointFarAll)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_VertexSearchNear1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_VertexSearchEdgeNear1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ClosestVertexNear1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -166,12 +166,8 @@ void BM_MeshMakeOriented(benchmark::State& state) {
 // The bunny subdivided twice, each vertex moved 0.2 % of the bunny's size along its normal.
 zoGeom::CompactMesh* offsetSource() {
   static std::unique_ptr<zoGeom::CompactMesh> mesh = [] {
-    std::unique_ptr<zoGeom::CompactMesh> s;
-    if (zoGeom::CompactMesh* b = bunny()) {
-      s = std::make_unique<zoGeom::CompactMesh>(*b);
-      s->deleteNormals();
-      zoBench::subdivideMidpoints(*s);
-      zoBench::subdivideMidpoints(*s);
+    std::unique_ptr<zoGeom::CompactMesh> s = zoBench::readSubdividedBunny();
+    if (s) {
       zoGeom::meshComputeNormals(*s);
       float const step = 0.002f * 0.15f;
       for (int i = 0; i < s->getNumVertices(); ++i) {

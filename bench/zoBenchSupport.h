@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -18,7 +19,11 @@
 
 namespace zoBench {
 
-inline std::string bunnyPath() { return std::string(ZOGEOM_MESH_DIR) + "/bunny.obj"; }
+// The ZOGEOM_MESH_DIR environment variable wins over the folder configured at build time.
+inline std::string bunnyPath() {
+  char const* dir = std::getenv("ZOGEOM_MESH_DIR");
+  return std::string(dir && *dir ? dir : ZOGEOM_MESH_DIR) + "/bunny.obj";
+}
 
 // n x n points (x, y, z triples) over the unit square on a low wave: 1 M points for n = 1000.
 inline std::vector<float> wavyGridPoints(int n) {
@@ -91,6 +96,18 @@ inline void subdivideMidpoints(zoGeom::CompactMesh& mesh) {
   }
   mesh.copyVertices(static_cast<int>(xyz.size() / 3), xyz.data());
   mesh.copyTriangles(static_cast<int>(out.size() / 3), out.data());
+}
+
+// The bunny subdivided twice at edge midpoints (1.1 M triangles), positions only; null when the
+// bunny cannot be read.
+inline std::unique_ptr<zoGeom::CompactMesh> readSubdividedBunny() {
+  std::unique_ptr<zoGeom::CompactMesh> m = readBunnyMesh();
+  if (m) {
+    m->deleteNormals();
+    subdivideMidpoints(*m);
+    subdivideMidpoints(*m);
+  }
+  return m;
 }
 
 // Sets the shared pool to count threads (0: one per hardware thread) and reports what it runs.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <memory>
@@ -13,6 +14,10 @@
 
 namespace {
 
+using zoUtil::cacheLineSize;
+using zoUtil::PaddedSlot;
+using zoUtil::parallelChunkCount;
+using zoUtil::parallelFor;
 using zoUtil::Progress;
 using zoUtil::ThreadedAlg;
 using zoUtil::ThreadedChunkAlg;
@@ -435,3 +440,102 @@ TEST(ThreadedAlgBase, UpdateProgressFromWorkersReachesTheCallersProgress) {
 }
 
 } // namespace
+
+// The blocks parallelFor hands out, recorded per chunk: they must tile [0, n) in chunk order,
+// each chunk once, whatever the pool and grain.
+struct RecordedBlocks {
+  explicit RecordedBlocks(int chunks) : begin(chunks, -1), end(chunks, -1), calls(chunks) {}
+  std::vector<int> begin, end;
+  std::vector<std::atomic<int>> calls;
+};
+
+TEST(ParallelFor, ChunksTileTheRangeInOrder) {
+  struct Case {
+    int threads, n, grain;
+  };
+  // One thread or n <= grain: one chunk; otherwise min(4 T, ceil(n / grain)) chunks.
+  Case const cases[] = {{1, 100000, 10}, {4, 10, 10},  {4, 11, 10},   {4, 1000, 1},
+                        {8, 7, 1},       {3, 100, 0},  {4, 100000, 4096}};
+  for (Case const& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.threads << " threads, n " << k.n << ", grain "
+                                    << k.grain);
+    ThreadPool pool(k.threads);
+    int const chunks = parallelChunkCount(pool, k.n, k.grain);
+    int const grain = k.grain < 1 ? 1 : k.grain;
+    int const expected = k.threads == 1 || k.n <= grain
+                             ? 1
+                             : std::min(4 * k.threads, (k.n + grain - 1) / grain);
+    EXPECT_EQ(chunks, expected);
+    RecordedBlocks r(chunks);
+    parallelFor(pool, k.n, k.grain, [&](int b, int e, int chunk) {
+      ASSERT_GE(chunk, 0);
+      ASSERT_LT(chunk, chunks);
+      r.begin[chunk] = b;
+      r.end[chunk] = e;
+      ++r.calls[chunk];
+    });
+    int at = 0;
+    for (int c = 0; c < chunks; ++c) {
+      EXPECT_EQ(r.calls[c].load(), 1) << "chunk " << c;
+      EXPECT_EQ(r.begin[c], at) << "chunk " << c;
+      EXPECT_GT(r.end[c], r.begin[c]) << "chunk " << c;
+      at = r.end[c];
+    }
+    EXPECT_EQ(at, k.n);
+  }
+}
+
+TEST(ParallelFor, OneChunkRunsInlineAndNothingRunsForAnEmptyRange) {
+  ThreadPool pool(4);
+  std::thread::id const caller = std::this_thread::get_id();
+  int calls = 0;
+  parallelFor(pool, 50, 100, [&](int b, int e, int chunk) {
+    EXPECT_EQ(std::this_thread::get_id(), caller);
+    EXPECT_EQ(b, 0);
+    EXPECT_EQ(e, 50);
+    EXPECT_EQ(chunk, 0);
+    ++calls;
+  });
+  EXPECT_EQ(calls, 1);
+  for (int n : {0, -5})
+    parallelFor(pool, n, 1, [&](int, int, int) { ++calls; });
+  EXPECT_EQ(calls, 1);
+}
+
+TEST(ParallelFor, NestedLoopsCoverEveryPairOnce) {
+  // An outer loop whose chunks each run an inner loop on the same pool: the inner runs are
+  // serial on the issuing thread, and every (i, j) is visited exactly once.
+  int const N = 64, M = 300;
+  for (int threads : {1, 4}) {
+    SCOPED_TRACE(testing::Message() << threads << " threads");
+    ThreadPool pool(threads);
+    std::vector<std::atomic<int>> hits(static_cast<std::size_t>(N) * M);
+    parallelFor(pool, N, 1, [&](int b, int e, int) {
+      for (int i = b; i < e; ++i)
+        parallelFor(pool, M, 1, [&](int bj, int ej, int) {
+          for (int j = bj; j < ej; ++j)
+            ++hits[static_cast<std::size_t>(i) * M + j];
+        });
+    });
+    for (std::size_t k = 0; k < hits.size(); ++k)
+      ASSERT_EQ(hits[k].load(), 1) << "pair " << k;
+  }
+}
+
+TEST(ParallelFor, PaddedSlotsSitOnLinesOfTheirOwn) {
+  static_assert(sizeof(PaddedSlot<int>) == cacheLineSize, "one slot, one line");
+  static_assert(alignof(PaddedSlot<std::vector<int>>) == cacheLineSize, "slots start a line");
+  // Per-chunk partials merged in chunk order give the serial sum of these exact integers.
+  ThreadPool pool(4);
+  int const n = 100000;
+  std::vector<PaddedSlot<long long>> partials(
+      static_cast<std::size_t>(parallelChunkCount(pool, n, 1000)));
+  parallelFor(pool, n, 1000, [&](int b, int e, int chunk) {
+    for (int i = b; i < e; ++i)
+      partials[chunk].value += i;
+  });
+  long long sum = 0;
+  for (auto const& p : partials)
+    sum += p.value;
+  EXPECT_EQ(sum, static_cast<long long>(n) * (n - 1) / 2);
+}

@@ -2,9 +2,14 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
+
 namespace zoTest {
 
-std::string meshDir() { return ZOGEOM_MESH_DIR; }
+std::string meshDir() {
+  char const* dir = std::getenv("ZOGEOM_MESH_DIR");
+  return dir && *dir ? std::string(dir) : std::string(ZOGEOM_MESH_DIR);
+}
 
 std::string meshPath(std::string const& name) {
   std::string path = meshDir() + "/" + name;

@@ -4,7 +4,8 @@
 
 namespace zoTest {
 
-// Folder of the real meshes (../shared/data/meshes unless configured otherwise).
+// Folder of the real meshes: the ZOGEOM_MESH_DIR environment variable when set and not empty,
+// else the folder configured at build time (../shared/data/meshes by default).
 std::string meshDir();
 
 // Full path of a mesh of that folder; an empty string when the folder is absent.

@@ -185,8 +185,8 @@ bool doLineSegmentsIntersect(Point2 const& p0, Point2 const& p1, Point2 const& a
   return true;
 }
 
-bool doesRayIntersectLineSegment(Point2 const& origin, Vector2 const& dir, Point2 const& v0,
-                                 Point2 const& v1, double& rayParam, double& edgeParam,
+bool doesRayIntersectLineSegment(Point2 const& rayOrigin, Vector2 const& dir,
+                                 Point2 const& v0, Point2 const& v1, double& rayParam, double& edgeParam,
                                  bool& single, double tol) {
   double const d2 = dir.length2();
   if (!(d2 > 0.0)) return false;
@@ -194,11 +194,12 @@ bool doesRayIntersectLineSegment(Point2 const& origin, Vector2 const& dir, Point
   Vector2 const e = v1 - v0;
   double const le = e.length();
   // Ray parameter of the point of the ray nearest p, not below 0.
-  auto rayFoot = [&](Point2 const& p) { return std::fmax(0.0, dot(p - origin, dir) / d2); };
+  auto rayFoot = [&](Point2 const& p) { return std::fmax(0.0, dot(p - rayOrigin, dir) / d2); };
 
-  if (le > tol && distanceToLine(v0, origin, dir) <= tol && distanceToLine(v1, origin, dir) <= tol) {
+  if (le > tol && distanceToLine(v0, rayOrigin, dir) <= tol &&
+      distanceToLine(v1, rayOrigin, dir) <= tol) {
     // Collinear: the overlap point nearest the origin.
-    double const r0 = dot(v0 - origin, dir) / d2, r1 = dot(v1 - origin, dir) / d2;
+    double const r0 = dot(v0 - rayOrigin, dir) / d2, r1 = dot(v1 - rayOrigin, dir) / d2;
     double const rlo = std::fmin(r0, r1), rhi = std::fmax(r0, r1);
     if (rhi * ld < -tol) return false;
     double const start = std::fmax(0.0, rlo);
@@ -210,7 +211,7 @@ bool doesRayIntersectLineSegment(Point2 const& origin, Vector2 const& dir, Point
 
   double const denom = cross(dir, e);
   if (denom != 0.0) {
-    Vector2 const w = v0 - origin;
+    Vector2 const w = v0 - rayOrigin;
     double const s = cross(w, e) / denom;
     double const t = cross(w, dir) / denom;
     if (s >= 0.0 && t >= 0.0 && t <= 1.0) {
@@ -223,14 +224,15 @@ bool doesRayIntersectLineSegment(Point2 const& origin, Vector2 const& dir, Point
 
   // Touching within tol: an edge end near the ray, or the ray origin near the edge.
   double const f0 = rayFoot(v0), f1 = rayFoot(v1);
-  double const dist[3] = {distance(v0, origin + f0 * dir), distance(v1, origin + f1 * dir),
-                          distanceToSegment(origin, v0, v1)};
+  double const dist[3] = {distance(v0, rayOrigin + f0 * dir),
+                          distance(v1, rayOrigin + f1 * dir),
+                          distanceToSegment(rayOrigin, v0, v1)};
   int best = 0;
   for (int k = 1; k < 3; ++k)
     if (dist[k] < dist[best]) best = k;
   if (!(dist[best] <= tol)) return false;
   rayParam = best == 0 ? f0 : best == 1 ? f1 : 0.0;
-  edgeParam = best == 0 ? 0.0 : best == 1 ? 1.0 : segmentParam(origin, v0, v1);
+  edgeParam = best == 0 ? 0.0 : best == 1 ? 1.0 : segmentParam(rayOrigin, v0, v1);
   single = true;
   return true;
 }

@@ -29,14 +29,14 @@ public:
 
   // i before j when keys[i] < keys[j].
   template <class T> struct IndexedLessThan {
-    explicit IndexedLessThan(T const* keys) : keys(keys) {}
+    explicit IndexedLessThan(T const* k) : keys(k) {}
     bool operator()(int i, int j) const { return keys[i] < keys[j]; }
     T const* keys;
   };
 
   // i before j when pred(keys[i], keys[j]).
   template <class T, class Pred> struct IndexedBinaryPredicate {
-    explicit IndexedBinaryPredicate(T const* keys, Pred pred = Pred()) : keys(keys), pred(pred) {}
+    explicit IndexedBinaryPredicate(T const* k, Pred p = Pred()) : keys(k), pred(p) {}
     bool operator()(int i, int j) const { return pred(keys[i], keys[j]); }
     T const* keys;
     Pred pred;

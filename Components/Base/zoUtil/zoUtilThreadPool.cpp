@@ -220,13 +220,13 @@ void ThreadPool::Impl::participate(int slot) {
 }
 
 void ThreadPool::Impl::runParallel() {
-  int const threads = this->threads.load(std::memory_order_relaxed);
+  int const count = threads.load(std::memory_order_relaxed);
   nextChunk.store(0, std::memory_order_relaxed);
   released.store(0, std::memory_order_relaxed);
   error = nullptr;
 
   std::uint32_t gen = stateGeneration(state.load(std::memory_order_relaxed)) + 1;
-  state.store(makeState(gen, 1, threads)); // the caller holds slot 0
+  state.store(makeState(gen, 1, count)); // the caller holds slot 0
   if (sleepers.load() > 0) {
     // One wake-up here; the woken worker wakes the others. Taking the lock orders this notice
     // after any worker that has counted itself a sleeper but not yet blocked.
@@ -238,14 +238,14 @@ void ThreadPool::Impl::runParallel() {
 
   // Close the slots no worker has claimed yet; they count as released.
   std::uint64_t s = state.load(std::memory_order_acquire);
-  while (!state.compare_exchange_weak(s, makeState(gen, threads, threads),
+  while (!state.compare_exchange_weak(s, makeState(gen, count, count),
                                       std::memory_order_acq_rel, std::memory_order_acquire)) {
   }
-  int unclaimed = threads - stateTaken(s);
+  int unclaimed = count - stateTaken(s);
   released.fetch_add(unclaimed + 1);
 
   // Sequentially consistent, like the workers' release, so that a sleeping caller is woken.
-  auto done = [&] { return released.load() == threads; };
+  auto done = [&] { return released.load() == count; };
   if (!spinUntil(done)) {
     std::unique_lock<std::mutex> lock(doneMutex);
     callerWaiting.store(true);

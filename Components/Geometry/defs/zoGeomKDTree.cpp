@@ -62,6 +62,18 @@ void build(Record* r, unsigned char* axis, int lo, int hi, float const* cell) {
   build(r, axis, mid + 1, hi, right);
 }
 
+// Builds a level's tree over its records, in the records' bounding cell.
+void buildLevel(zo::vector<Record>& recs, zo::vector<unsigned char>& axis) {
+  float cell[6] = {INFINITY, INFINITY, INFINITY, -INFINITY, -INFINITY, -INFINITY};
+  for (Record const& r : recs)
+    for (int k = 0; k < 3; ++k) {
+      cell[k] = std::fmin(cell[k], r.p[k]);
+      cell[k + 3] = std::fmax(cell[k + 3], r.p[k]);
+    }
+  axis.assign(recs.size(), 0);
+  build(recs.data(), axis.data(), 0, (int)recs.size(), cell);
+}
+
 // Visits the records of one level that lie in box; stops when visit returns true.
 template <class Visit>
 bool searchLevel(Record const* recs, unsigned char const* axis, int n, float const* box,
@@ -142,14 +154,39 @@ void KDTree::insert(float const* points, int index) {
     target.recs.insert(target.recs.end(), m_levels[j].recs.begin(), m_levels[j].recs.end());
     m_levels[j].recs.clear();
   }
-  float cell[6] = {INFINITY, INFINITY, INFINITY, -INFINITY, -INFINITY, -INFINITY};
-  for (Record const& r : target.recs)
-    for (int k = 0; k < 3; ++k) {
-      cell[k] = std::fmin(cell[k], r.p[k]);
-      cell[k + 3] = std::fmax(cell[k + 3], r.p[k]);
+  buildLevel(target.recs, target.axis);
+}
+
+void KDTree::insertAll(float const* points, int count) {
+  if (!points || count <= 0)
+    return;
+  if (m_size != 0) {
+    for (int i = 0; i < count; ++i)
+      insert(points, i);
+    return;
+  }
+  // The levels count insertions in binary, as count insert calls would leave them.
+  int const full = count / kPending;
+  int next = 0;
+  for (size_t lv = 0; (full >> lv) != 0; ++lv) {
+    if (m_levels.size() <= lv)
+      m_levels.emplace_back();
+    if (((full >> lv) & 1) == 0)
+      continue;
+    Level& target = m_levels[lv];
+    int const n = kPending << lv;
+    target.recs.resize((size_t)n);
+    for (int i = 0; i < n; ++i, ++next) {
+      float const* p = points + 3 * (size_t)next;
+      target.recs[(size_t)i] = Record{{p[0], p[1], p[2]}, next};
     }
-  target.axis.assign(target.recs.size(), 0);
-  build(target.recs.data(), target.axis.data(), 0, (int)target.recs.size(), cell);
+    buildLevel(target.recs, target.axis);
+  }
+  for (; next < count; ++next) {
+    float const* p = points + 3 * (size_t)next;
+    m_pending.push_back(Record{{p[0], p[1], p[2]}, next});
+  }
+  m_size = count;
 }
 
 int KDTree::search(float const*, float const box[6]) const {
@@ -159,7 +196,10 @@ int KDTree::search(float const*, float const box[6]) const {
     if (inBox(r.p, box))
       return r.index;
   int found = -1;
-  for (Level const& l : m_levels) {
+  // Largest level first: it holds half the points, so a box that holds any point mostly ends
+  // its search there instead of after every smaller level.
+  for (auto it = m_levels.rbegin(); it != m_levels.rend(); ++it) {
+    Level const& l = *it;
     if (l.recs.empty())
       continue;
     if (searchLevel(l.recs.data(), l.axis.data(), (int)l.recs.size(), box, [&](int i) {

@@ -23,6 +23,10 @@ public:
   // Adds the point points[3 * index .. 3 * index + 2]. A negative index or a null array is
   // ignored; an index may be inserted more than once.
   void insert(float const* points, int index);
+  // Adds the points of indices 0 .. count - 1, as count insert calls would, but into an empty
+  // tree builds each level once: O(n log n) instead of O(n log^2 n). count <= 0 or a null array
+  // adds nothing.
+  void insertAll(float const* points, int count);
 
   // A stored index whose point lies inside box, or -1 when there is none (or box is null).
   // Which one, when several qualify, depends on the tree's traversal.

@@ -11,6 +11,7 @@
 // Records live in chunks that never move, and handles hold ids, not addresses, so no edit ever
 // changes a live handle. List order is creation order.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -330,8 +331,8 @@ private:
   std::uint32_t m_id = 0;
 };
 
-// The change notice of a TopoMesh: type 0 after edits of positions only, 1 after edits of
-// topology.
+// The change notice of a TopoMesh: Positions after edits of positions only, Topology after edits
+// of topology.
 class ZO_GEOMDEFS_API TopoMeshModification : public EntityModification {
 public:
   enum Type { Positions = 0, Topology = 1 };
@@ -648,6 +649,56 @@ inline std::size_t mixId(std::uint64_t x) {
   return static_cast<std::size_t>(x);
 }
 } // namespace topo_detail
+
+// Read-only bulk access to a TopoMesh's records by creation id, for services that sweep a whole
+// mesh at once (the half-edge pairing) without a handle per element. Ids run from 0 to the
+// matching num...Ids() - 1 and include deleted records. The view reads the mesh it was made
+// from, so edits show through; it must not outlive the mesh.
+class TopoMeshRecordView {
+public:
+  static constexpr std::uint32_t kNoId = topo_detail::kNone;
+
+  // One half-edge: the vertex it leaves, the next half-edge of its face, its twin (kNoId when
+  // twinless) and its face (kNoId when the half-edge was deleted).
+  struct HalfEdge {
+    std::uint32_t origin;
+    std::uint32_t next;
+    std::uint32_t twin;
+    std::uint32_t face;
+  };
+
+  explicit TopoMeshRecordView(TopoMesh const& mesh) : m_mesh(mesh) {}
+
+  std::uint32_t numVertexIds() const { return topo_detail::Records::vertices(m_mesh).size(); }
+  std::uint32_t numEdgeIds() const { return topo_detail::Records::edges(m_mesh).size(); }
+  std::uint32_t numFaceIds() const { return topo_detail::Records::faces(m_mesh).size(); }
+
+  // h must be below numEdgeIds().
+  HalfEdge edge(std::uint32_t h) const {
+    topo_detail::EdgeRec const& r = topo_detail::Records::edges(m_mesh)[h];
+    return HalfEdge{r.origin, r.next, r.twin, r.face};
+  }
+
+  // visit(f, firstEdge, numCorners) for every live face in id order, sweeping the records chunk
+  // by chunk.
+  template <class F> void forEachFace(F&& visit) const {
+    auto const& faces = topo_detail::Records::faces(m_mesh);
+    std::uint32_t const numFaces = faces.size();
+    for (std::uint32_t c = 0; c < faces.numChunks(); ++c) {
+      std::uint32_t const begin = faces.chunkStart(c);
+      if (begin >= numFaces)
+        break;
+      std::uint32_t const n = std::min(faces.chunkLength(c), numFaces - begin);
+      topo_detail::FaceRec const* const rec = faces.chunk(c);
+      for (std::uint32_t i = 0; i < n; ++i)
+        if (rec[i].first != kNoId)
+          visit(begin + i, rec[i].first, rec[i].numVertices);
+    }
+  }
+
+private:
+  TopoMesh const& m_mesh;
+};
 
 inline bool operator<(TopoMeshVertex a, TopoMeshVertex b) { return topo_detail::handleLess(a, b); }
 inline bool operator<(TopoMeshEdge a, TopoMeshEdge b) { return topo_detail::handleLess(a, b); }

@@ -2,7 +2,7 @@
 
 #include "Geometry/defs/zoGeomCompactMesh.h"
 #include "Geometry/defs/zoGeomMeshModification.h"
-#include "zoGeomMeshTestListener.h"
+#include "support/zoTestMeshListener.h"
 
 using namespace zoGeom;
 

@@ -182,3 +182,34 @@ TEST(KDTree, CoincidentPointsNaNAndBadInput) {
   EXPECT_EQ(tree.size(), 0);
   EXPECT_LT(tree.search(xyz.data(), everything), 0);
 }
+
+// A bulk insertion answers as the same points inserted one by one, at counts around the level
+// sizes (64 << i), with NaN points among them; into a non-empty tree it appends as insert does.
+TEST(KDTree, InsertAllMatchesBruteForce) {
+  std::mt19937 rng(77u);
+  std::uniform_real_distribution<float> u(-10.0f, 10.0f);
+  for (int n : {0, 1, 63, 64, 65, 191, 192, 1000, 4097}) {
+    SCOPED_TRACE(testing::Message() << n << " points");
+    std::vector<float> xyz(3 * (size_t)n + 3);
+    for (float& v : xyz)
+      v = u(rng);
+    if (n > 10)
+      xyz[3 * 7 + 1] = NAN;
+    KDTree tree;
+    tree.insertAll(xyz.data(), n);
+    EXPECT_EQ(tree.size(), n);
+    std::vector<int> stored;
+    for (int i = 0; i < n; ++i)
+      stored.push_back(i);
+    checkQueries(tree, xyz, stored, randomBoxes(rng, 60, -11.0f, 10.0f, 4.0f));
+    tree.insertAll(xyz.data(), n + 1);  // not empty: indices 0 .. n again, then n
+    for (int i = 0; i <= n; ++i)
+      stored.push_back(i);
+    std::sort(stored.begin(), stored.end());
+    checkQueries(tree, xyz, stored, randomBoxes(rng, 20, -11.0f, 10.0f, 4.0f));
+  }
+  KDTree tree;
+  tree.insertAll(nullptr, 5);
+  tree.insertAll(std::vector<float>(3, 0.0f).data(), -1);
+  EXPECT_EQ(tree.size(), 0);
+}

@@ -4,7 +4,7 @@
 #include "Geometry/defs/zoGeomMeshModification.h"
 #include "Geometry/defs/zoGeomPointMesh.h"
 #include "Geometry/defs/zoGeomRemap.h"
-#include "zoGeomMeshTestListener.h"
+#include "support/zoTestMeshListener.h"
 
 using namespace zoGeom;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <vector>
 
 #include "Base/zo/zoContainers.h"
 #include "Geometry/defs/zoGeomTopoMesh.h"
@@ -850,4 +851,47 @@ TEST(TopoMeshPoint, CoordinatesRoundTripAndPointsMeet) {
   *shared = at1;
   EXPECT_EQ(shared->referenceCount(), 2);
   EXPECT_EQ(again->vertex(), t.v[1]);
+}
+
+TEST(TopoMeshRecordView, ReadsTheRecordsTheHandlesSee) {
+  // Two triangles over the unit square sharing the diagonal 0-2, twinned; then a third face on
+  // its own, deleted, which the face sweep must skip while its id still counts.
+  //   3---2
+  //   | / |
+  //   0---1
+  TopoMesh mesh;
+  TopoMeshVertex const v0 = mesh.allocVertex(Point(0, 0, 0));
+  TopoMeshVertex const v1 = mesh.allocVertex(Point(1, 0, 0));
+  TopoMeshVertex const v2 = mesh.allocVertex(Point(1, 1, 0));
+  TopoMeshVertex const v3 = mesh.allocVertex(Point(0, 1, 0));
+  TopoMeshFace const a = mesh.allocTriangle(v0, v1, v2);
+  TopoMeshFace const b = mesh.allocTriangle(v0, v2, v3);
+  ASSERT_TRUE(mesh.setTwins(mesh.findEdge(v2, v0), mesh.findEdge(v0, v2)));
+  TopoMeshVertex const w0 = mesh.allocVertex(Point(5, 0, 0));
+  TopoMeshVertex const w1 = mesh.allocVertex(Point(6, 0, 0));
+  TopoMeshVertex const w2 = mesh.allocVertex(Point(5, 1, 0));
+  TopoMeshFace const gone = mesh.allocTriangle(w0, w1, w2);
+  mesh.deleteFace(gone);
+
+  TopoMeshRecordView const view(mesh);
+  EXPECT_EQ(view.numVertexIds(), 7u);
+  EXPECT_EQ(view.numFaceIds(), 3u);
+  EXPECT_EQ(view.numEdgeIds(), 9u);
+  std::vector<std::uint32_t> faces;
+  view.forEachFace([&](std::uint32_t f, std::uint32_t first, std::uint32_t corners) {
+    faces.push_back(f);
+    EXPECT_EQ(first, (f == a.id() ? a : b).firstEdge().id());
+    EXPECT_EQ(corners, 3u);
+  });
+  EXPECT_EQ(faces, (std::vector<std::uint32_t>{a.id(), b.id()}));
+  for (TopoMeshFace f : {a, b}) {
+    TopoMeshEdge e = f.firstEdge();
+    for (int k = 0; k < 3; ++k, e = e.next()) {
+      TopoMeshRecordView::HalfEdge const r = view.edge(e.id());
+      EXPECT_EQ(r.origin, e.origin().id());
+      EXPECT_EQ(r.next, e.next().id());
+      EXPECT_EQ(r.face, f.id());
+      EXPECT_EQ(r.twin, e.twin() ? e.twin().id() : TopoMeshRecordView::kNoId);
+    }
+  }
 }

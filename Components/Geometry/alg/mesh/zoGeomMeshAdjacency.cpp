@@ -340,11 +340,12 @@ void meshAdjVertices(CompactMesh const& mesh, MeshAdjTris const& adjacency, Mesh
   // One walk per vertex: each chunk of vertices gathers its rows [k, n1 .. nk] one after another,
   // which is exactly their layout in the final array, so they are copied there in one piece.
   int const chunks = chunksFor(pool, V);
-  zo::vector<zo::vector<int>> gathered(static_cast<std::size_t>(chunks));
+  // The chunks' buffers grow twice per vertex: each header sits on a line of its own.
+  zo::vector<zoUtil::PaddedSlot<zo::vector<int>>> gathered(static_cast<std::size_t>(chunks));
   zo::vector<int> chunkMax(static_cast<std::size_t>(chunks), 0);
   parallelFor(pool, V, [&](int b, int e, int chunk) {
     NeighbourCollector collector(V, T, c, adjacency);
-    zo::vector<int>& rows = gathered[static_cast<std::size_t>(chunk)];
+    zo::vector<int>& rows = gathered[static_cast<std::size_t>(chunk)].value;
     // Room for a closed manifold's rows, k = 6 on average; larger rows grow the buffer.
     rows.reserve(static_cast<std::size_t>(e - b) * 8);
     int m = 0;
@@ -376,7 +377,7 @@ void meshAdjVertices(CompactMesh const& mesh, MeshAdjTris const& adjacency, Mesh
     std::unique_ptr<int[]> rows(new int[static_cast<std::size_t>(sum) + 1]);
     int* r = rows.get();
     parallelFor(pool, V, [&](int b, int, int chunk) {
-      zo::vector<int> const& g = gathered[static_cast<std::size_t>(chunk)];
+      zo::vector<int> const& g = gathered[static_cast<std::size_t>(chunk)].value;
       std::copy(g.begin(), g.end(), r + off[b]);
     });
     MeshAdjVertices built(V, maxCount, offsets.release(), rows.release());

@@ -1,5 +1,5 @@
-// Mesh bounding boxes: one contiguous vertex block per pool thread, each with its own box, merged
-// in block order on the caller. O(V) work, no allocation beyond one box per thread.
+// Mesh bounding boxes: contiguous vertex blocks on the pool, each with its own box, merged in
+// block order on the caller. O(V) work, no allocation beyond one box per block.
 
 #include "Geometry/alg/mesh/zoGeomMeshBoundingBox.h"
 
@@ -17,68 +17,56 @@ namespace zoGeom {
 
 namespace {
 
-class BoundingBoxAlg : public zoUtil::ThreadedAlg {
-public:
-  BoundingBoxAlg(float const* vertices, int numVertices, BitVector const* mask)
-      : m_mask(mask), m_vertices(vertices), m_numVertices(numVertices) {}
+// Vertices per chunk at the least.
+constexpr int kGrain = 4096;
 
-  void initialize(int count) override {
-    m_boxes.assign(count > 0 ? count : 0, BoundingBox(0, 0, 0, 0, 0, 0));
-    m_count = count;
-  }
-
-  void execute(int chunk, int count) override {
-    BoundingBox& box = m_boxes[chunk];
-    box.setInvalid();
-    int begin, end;
-    blockRange(m_numVertices, chunk, count, begin, end);
-    float* b = box.data();
-    for (int i = begin; i < end; ++i) {
-      if (m_mask && !m_mask->test(i)) continue;
-      float const* p = m_vertices + 3 * static_cast<long>(i);
-      for (int k = 0; k < 3; ++k) {
-        // An infinity is skipped as a NaN is: a box reaching it would hold no finite split.
-        if (!std::isfinite(p[k])) continue;
-        if (b[k] > p[k]) b[k] = p[k];
-        if (b[k + 3] < p[k]) b[k + 3] = p[k];
-      }
+// Extends box by the vertices [begin, end) that the mask keeps.
+void extendBox(float const* vertices, BitVector const* mask, int begin, int end,
+               BoundingBox& box) {
+  float* b = box.data();
+  for (int i = begin; i < end; ++i) {
+    if (mask && !mask->test(i)) continue;
+    float const* p = vertices + 3 * static_cast<long>(i);
+    for (int k = 0; k < 3; ++k) {
+      // An infinity is skipped as a NaN is: a box reaching it would hold no finite split.
+      if (!std::isfinite(p[k])) continue;
+      if (b[k] > p[k]) b[k] = p[k];
+      if (b[k + 3] < p[k]) b[k + 3] = p[k];
     }
   }
+}
 
-  // Chunk 0 extended by the others in chunk order, axis by axis: a block whose vertices have a
-  // NaN in one coordinate has that axis empty and the others not, and its valid axes must still
-  // count, or the box would depend on the thread count.
-  BoundingBox mergeThreadBoxes() const {
-    BoundingBox result;
-    if (m_count < 1) return result;
-    result = m_boxes[0];
-    float* r = result.data();
-    for (int c = 1; c < m_count; ++c) {
-      float const* b = m_boxes[c].data();
-      for (int k = 0; k < 3; ++k) {
-        if (b[k] < r[k]) r[k] = b[k];
-        if (b[k + 3] > r[k + 3]) r[k + 3] = b[k + 3];
-      }
+// Chunk 0 extended by the others in chunk order, axis by axis: a block whose vertices have a
+// NaN in one coordinate has that axis empty and the others not, and its valid axes must still
+// count, or the box would depend on the thread count.
+BoundingBox mergeChunkBoxes(zo::vector<zoUtil::PaddedSlot<BoundingBox>> const& boxes) {
+  BoundingBox result;
+  if (boxes.empty()) return result;
+  result = boxes[0].value;
+  float* r = result.data();
+  for (std::size_t c = 1; c < boxes.size(); ++c) {
+    float const* b = boxes[c].value.data();
+    for (int k = 0; k < 3; ++k) {
+      if (b[k] < r[k]) r[k] = b[k];
+      if (b[k + 3] > r[k + 3]) r[k + 3] = b[k + 3];
     }
-    return result;
   }
-
-private:
-  zo::vector<BoundingBox> m_boxes;
-  BitVector const* m_mask;
-  float const* m_vertices;
-  int m_numVertices;
-  int m_count = 0;
-};
+  return result;
+}
 
 }  // namespace
 
 void meshBoundingBox(PointMesh const& mesh, BitVector const* mask, BoundingBox& box) {
   zoOS::StopWatch watch;
   int const n = mesh.getNumVertices();
-  BoundingBoxAlg alg(mesh.getVerticesRaw(), n, mask);
-  zoUtil::ThreadPool::get().run(alg);
-  box = alg.mergeThreadBoxes();
+  zoUtil::ThreadPool& pool = zoUtil::ThreadPool::get();
+  zo::vector<zoUtil::PaddedSlot<BoundingBox>> boxes(
+      static_cast<std::size_t>(zoUtil::parallelChunkCount(pool, n, kGrain)));
+  float const* vertices = mesh.getVerticesRaw();
+  zoUtil::parallelFor(pool, n, kGrain, [&](int b, int e, int chunk) {
+    extendBox(vertices, mask, b, e, boxes[static_cast<std::size_t>(chunk)].value);
+  });
+  box = mergeChunkBoxes(boxes);
   debugChannel().print("meshBoundingBox: %d vertices  %f s\n", n, watch.clear());
 }
 

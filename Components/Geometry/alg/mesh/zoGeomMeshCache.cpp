@@ -104,14 +104,14 @@ zo::Reference<MeshAdjVertices> MeshCache::getAdjVertices(CompactMesh const& mesh
   return item;
 }
 
-zo::Reference<Octree> MeshCache::getOctree(CompactMesh const& mesh, int leafSize) {
+zo::Reference<Octree> MeshCache::getOctree(CompactMesh const& mesh, int maxPerLeaf) {
   zo::Reference<Octree> item = getOctreeImpl(mesh);
   if (item)
     return item;
   BoundingBox box(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
   meshBoundingBox(mesh, box);
   item = new Octree(mesh.getNumVertices(), mesh.getVerticesRaw(), box, true,
-                    leafSize >= 1 ? leafSize : kDefaultLeafSize);
+                    maxPerLeaf >= 1 ? maxPerLeaf : kDefaultLeafSize);
   setOctreeImpl(mesh, item);
   return item;
 }

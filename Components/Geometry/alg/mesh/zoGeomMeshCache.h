@@ -51,9 +51,9 @@ public:
   // Vertex to vertices (meshAdjVertices), built from getAdjTris.
   zo::Reference<MeshAdjVertices> getAdjVertices(CompactMesh const& mesh);
   // The octree of the vertex positions over the mesh's bounding box.
-  // leafSize: the most vertices per leaf; below 1 means 16. Ignored when an octree is stored, so
+  // maxPerLeaf: the most vertices per leaf; below 1 means 16. Ignored when an octree is stored, so
   // the first request fixes the leaf size.
-  zo::Reference<Octree> getOctree(CompactMesh const& mesh, int leafSize);
+  zo::Reference<Octree> getOctree(CompactMesh const& mesh, int maxPerLeaf);
   // The triangles of each leaf of getOctree(mesh, -1) (computeOctreeTris).
   zo::Reference<OctreeTris> getOctreeTris(CompactMesh const& mesh);
   // The line segments of each leaf of getOctree(mesh, -1) (meshOctreeLines).

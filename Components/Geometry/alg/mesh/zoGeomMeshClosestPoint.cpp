@@ -34,6 +34,7 @@
 #include "Base/zoOS/zoOSStopWatch.h"
 #include "Geometry/alg/mesh/zoGeomMeshBoundingBox.h"
 #include "Geometry/alg/mesh/zoGeomMeshLongestEdge.h"
+#include "Geometry/alg/mesh/zoGeomVisitStamps.h"
 #include "Geometry/alg/spatial/zoGeomBoxTests.h"
 #include "Geometry/alg/spatial/zoGeomOctreeClosest.h"
 #include "Geometry/defs/zoGeomAdjacency.h"
@@ -140,28 +141,16 @@ inline double triBoxDistance2(float const* xyz, int const* tri, Point const& p) 
 class ClosestPointContext : public zo::ImplBase {
 public:
   ClosestPointContext(CompactMesh const& mesh, Octree const& octree)
-      : numTriangles(mesh.getNumTriangles()),
-        stamps(static_cast<size_t>(numTriangles > 0 ? numTriangles : 0), 0) {
+      : numTriangles(mesh.getNumTriangles()), marks(numTriangles) {
     zo::vector<OctreeIterator> its;
     buildNodes(octree, its);
     setReaches(mesh, its);
   }
 
-  // Moves to the next stamp as a 32-bit counter (2147483647 continues at -2147483648). 0 and -1
-  // are never stamps, so a wrap onto -1 clears every mark and restarts at 1: once every 2^32 - 2
-  // queries.
-  void advanceStamp() {
-    stamp = static_cast<int>(static_cast<std::uint32_t>(stamp) + 1u);
-    if (stamp == -1) restart();
-  }
-  void restart() {
-    std::fill(stamps.begin(), stamps.end(), 0);
-    stamp = 1;
-  }
-
   int numTriangles;
-  int stamp = 1;
-  zo::vector<int> stamps;
+  // One mark per triangle; read as int, the stamp runs 1 .. 2147483647, -2147483648 .. -2, and
+  // a wrap onto -1 clears every mark and restarts at 1.
+  VisitStamps marks;
   zo::vector<WalkNode> nodes;
   // Largest coordinate magnitude of the octree's box, which scales the rounding allowance.
   double scale = 0.0;
@@ -271,6 +260,11 @@ private:
   }
 };
 
+// The one typed read of MeshClosestPoint's implementation pointer.
+ClosestPointContext& contextOf(zo::ImplBase* context) {
+  return *static_cast<ClosestPointContext*>(context);
+}
+
 }  // namespace
 
 // MeshClosestPoint --------------------------------------------------------------------------------
@@ -285,15 +279,11 @@ MeshClosestPoint::~MeshClosestPoint() {
 }
 
 int MeshClosestPoint::getStamp() const {
-  return static_cast<ClosestPointContext const*>(m_context)->stamp;
+  return static_cast<int>(contextOf(m_context).marks.stamp());
 }
 
 void MeshClosestPoint::setStamp(int stamp) {
-  ClosestPointContext& ctx = *static_cast<ClosestPointContext*>(m_context);
-  if (stamp == 0 || stamp == -1)
-    ctx.restart();
-  else
-    ctx.stamp = stamp;
+  contextOf(m_context).marks.setStamp(static_cast<std::uint32_t>(stamp));
 }
 
 // Best-first over the nodes keyed by (box distance - reach). A child's key is never below its
@@ -302,7 +292,7 @@ void MeshClosestPoint::setStamp(int stamp) {
 // unexamined triangle is nearer. Keys are in double from the exact point; the allowance eps
 // covers their rounding.
 double MeshClosestPoint::compute(Point const& p, MeshCoord* coord) {
-  ClosestPointContext& ctx = *static_cast<ClosestPointContext*>(m_context);
+  ClosestPointContext& ctx = contextOf(m_context);
   double best2 = DBL_MAX;
   float const* xyz = m_mesh.getVerticesRaw();
   int const* tris = m_mesh.getTrianglesRaw();
@@ -311,9 +301,7 @@ double MeshClosestPoint::compute(Point const& p, MeshCoord* coord) {
     double const eps = 0x1p-40 * (maxAbs(p) + ctx.scale);
     double best = kInf;
     double skip2 = kInf;
-    int const stamp = ctx.stamp;
-    int* const stamps = ctx.stamps.data();
-    unsigned const nt = static_cast<unsigned>(ctx.numTriangles);
+    VisitStamps& marks = ctx.marks;
     WalkNode const* nodes = ctx.nodes.data();
     zo::vector<WalkEntry>& heap = ctx.heap;
     heap.clear();
@@ -336,8 +324,7 @@ double MeshClosestPoint::compute(Point const& p, MeshCoord* coord) {
       int const count = m_tris.getTriangles(n.voxel, row);
       for (int i = 0; i < count; ++i) {
         int const t = row[i];
-        if ((unsigned)t >= nt || stamps[t] == stamp) continue;
-        stamps[t] = stamp;
+        if (!marks.visit(t)) continue;
         int const* tri = tris + 3 * static_cast<long long>(t);
         if (!cornersInRange(tri, nv)) continue;
         // The triangle's box is a cheap lower bound: most triangles of a leaf end here.
@@ -355,7 +342,7 @@ double MeshClosestPoint::compute(Point const& p, MeshCoord* coord) {
     }
   }
   double const result = std::sqrt(best2);
-  ctx.advanceStamp();
+  ctx.marks.advance();
   return result;
 }
 

@@ -72,7 +72,9 @@ ZO_GEOMALG_API double meshClosestPoint(CompactMesh const& mesh, Octree const& oc
                                        double edgeLength, double bound2,
                                        BoundingBox const* vertexBoxes, MeshCoord* coord);
 
-// The same with edgeLength = meshLongestEdge(mesh), no bound and no vertex boxes.
+// The same with edgeLength = meshLongestEdge(mesh), no bound and no vertex boxes. Finding the
+// longest edge costs O(T) on every call: for repeated queries pass the edge length to the form
+// above, or build one MeshClosestPoint.
 ZO_GEOMALG_API double meshClosestPoint(CompactMesh const& mesh, Octree const& octree,
                                        MeshAdjTris const& adjTris, zoLinear::Point const& p,
                                        MeshCoord* coord);

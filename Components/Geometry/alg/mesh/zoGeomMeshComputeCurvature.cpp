@@ -6,7 +6,7 @@
 // by the vertex normal, K = deficit / A, principal curvatures H +- sqrt(|H^2 - K|).
 // Boundary vertices are not measured; two passes fill them from their neighbours.
 // Cotangents are computed once per triangle (O(T)); each vertex orders its fan in O(d^2) for
-// valence d, in a scratch list kept per thread. Three pool runs: cotangents, interior, boundary.
+// valence d, in a scratch list kept per chunk. Pool loops: cotangents, interior, two boundary passes.
 // Departure from the paper: the corner angle's cosine is clamped to [-1, 1] so rounding on a
 // nearly straight corner cannot make acos return NaN.
 
@@ -38,47 +38,35 @@ zoLinear::Point pointOf(MeshVertex const* positions, int v) {
   return zoLinear::Point(p.x, p.y, p.z);
 }
 
-class ComputeCotangents : public zoUtil::ThreadedAlg {
-public:
-  ComputeCotangents(CompactMesh const& mesh, MeshVertex const* positions, Cotangents* out)
-      : m_triangles(mesh.getTriangles()), m_numTriangles(mesh.getNumTriangles()),
-        m_numVertices(mesh.getNumVertices()), m_positions(positions), m_out(out) {}
+// Items per chunk at the least: below this the dispatch costs more than the work.
+constexpr int kGrain = 2048;
 
-  void execute(int chunk, int count) override {
-    int begin, end;
-    blockRange(m_numTriangles, chunk, count, begin, end);
-    for (int t = begin; t < end; ++t) {
-      MeshTriangle const& tri = m_triangles[t];
-      Cotangents& c = m_out[t];
-      if (!inRange(tri)) {
-        c.c[0] = c.c[1] = c.c[2] = std::numeric_limits<double>::quiet_NaN();
-        continue;
-      }
-      zoLinear::Point const p[3] = {pointOf(m_positions, tri[0]), pointOf(m_positions, tri[1]),
-                                    pointOf(m_positions, tri[2])};
-      for (int i = 0; i < 3; ++i) {
-        zoLinear::Vector const u = p[(i + 1) % 3] - p[i];
-        zoLinear::Vector const w = p[(i + 2) % 3] - p[i];
-        double const d = zoLinear::dot(u, w);
-        c.c[i] = d / std::sqrt(zoLinear::dot(u, u) * zoLinear::dot(w, w) - d * d);
-      }
+bool cornersInRange(MeshTriangle const& t, int numVertices) {
+  for (int k = 0; k < 3; ++k)
+    if (t[k] < 0 || t[k] >= numVertices)
+      return false;
+  return true;
+}
+
+void cotangentsOf(MeshTriangle const* triangles, int numVertices, MeshVertex const* positions,
+                  int begin, int end, Cotangents* out) {
+  for (int t = begin; t < end; ++t) {
+    MeshTriangle const& tri = triangles[t];
+    Cotangents& c = out[t];
+    if (!cornersInRange(tri, numVertices)) {
+      c.c[0] = c.c[1] = c.c[2] = std::numeric_limits<double>::quiet_NaN();
+      continue;
+    }
+    zoLinear::Point const p[3] = {pointOf(positions, tri[0]), pointOf(positions, tri[1]),
+                                  pointOf(positions, tri[2])};
+    for (int i = 0; i < 3; ++i) {
+      zoLinear::Vector const u = p[(i + 1) % 3] - p[i];
+      zoLinear::Vector const w = p[(i + 2) % 3] - p[i];
+      double const d = zoLinear::dot(u, w);
+      c.c[i] = d / std::sqrt(zoLinear::dot(u, u) * zoLinear::dot(w, w) - d * d);
     }
   }
-
-private:
-  bool inRange(MeshTriangle const& t) const {
-    for (int k = 0; k < 3; ++k)
-      if (t[k] < 0 || t[k] >= m_numVertices)
-        return false;
-    return true;
-  }
-
-  MeshTriangle const* m_triangles;
-  int m_numTriangles;
-  int m_numVertices;
-  MeshVertex const* m_positions;
-  Cotangents* m_out;
-};
+}
 
 // What every curvature worker reads, plus one worker's scratch fan.
 struct CurvatureContext {
@@ -218,70 +206,29 @@ double vertexCurvature(CurvatureContext& ctx, MeshCurvature kind, int v) {
   return kind == MeshCurvatureMinPrincipal ? k2 : k1;
 }
 
-class InteriorCurvature : public zoUtil::ThreadedAlg {
-public:
-  InteriorCurvature(CurvatureContext const& shared, MeshCurvature kind, float* values)
-      : m_shared(shared), m_kind(kind), m_values(values) {}
-
-  void initialize(int count) override { m_contexts.assign(count > 0 ? count : 0, m_shared); }
-
-  void execute(int chunk, int count) override {
-    CurvatureContext& ctx = m_contexts[chunk];
-    int begin, end;
-    blockRange(ctx.numVertices, chunk, count, begin, end);
-    for (int v = begin; v < end; ++v)
-      m_values[v] = static_cast<float>(vertexCurvature(ctx, m_kind, v));
-  }
-
-private:
-  CurvatureContext m_shared;
-  MeshCurvature m_kind;
-  float* m_values;
-  zo::vector<CurvatureContext> m_contexts;
-};
-
-// One of the two fill passes over the boundary vertices; the second pass must start only once
-// the first is complete, since it reads what the first wrote.
-class BoundaryCurvature : public zoUtil::ThreadedAlg {
-public:
-  BoundaryCurvature(CurvatureContext const& ctx, float* values) : m_ctx(ctx), m_values(values) {}
-
-  void setPass(int pass) { m_pass = pass; }
-
-  void execute(int chunk, int count) override {
-    int begin, end;
-    blockRange(m_ctx.numVertices, chunk, count, begin, end);
-    for (int v = begin; v < end; ++v)
-      fillBoundaryCurvature(v);
-  }
-
-private:
-  void fillBoundaryCurvature(int v) {
-    if (m_ctx.adjTris->getRowSize(v) == 0 || m_ctx.isInterior(v))
-      return;
-    int const* neighbours = nullptr;
-    int const c = m_ctx.adjVertices->getNeighbours(v, neighbours);
-    if (m_pass == 1 ? c == 2 : c > 2)
-      return;
-    float sum = 0.0f;
-    int used = 0;
-    for (int j = 0; j < c; ++j) {
-      int const w = neighbours[j];
-      if (w < 0 || w >= m_ctx.numVertices)
-        continue;
-      bool const counts = m_pass == 1 ? m_ctx.isInterior(w) : m_ctx.neighbourCount(w) > 2;
-      if (counts) {
-        sum += m_values[w];
-        ++used;
-      }
+// One of the two fill passes over boundary vertex v; the second pass must start only once the
+// first is complete, since it reads what the first wrote.
+void fillBoundaryCurvature(CurvatureContext const& ctx, int pass, float* values, int v) {
+  if (ctx.adjTris->getRowSize(v) == 0 || ctx.isInterior(v))
+    return;
+  int const* neighbours = nullptr;
+  int const c = ctx.adjVertices->getNeighbours(v, neighbours);
+  if (pass == 1 ? c == 2 : c > 2)
+    return;
+  float sum = 0.0f;
+  int used = 0;
+  for (int j = 0; j < c; ++j) {
+    int const w = neighbours[j];
+    if (w < 0 || w >= ctx.numVertices)
+      continue;
+    bool const counts = pass == 1 ? ctx.isInterior(w) : ctx.neighbourCount(w) > 2;
+    if (counts) {
+      sum += values[w];
+      ++used;
     }
-    m_values[v] = used > 0 ? sum / static_cast<float>(used) : 0.0f;
   }
-
-  CurvatureContext const& m_ctx;
-  float* m_values;
-  int m_pass = 1;
-};
+  values[v] = used > 0 ? sum / static_cast<float>(used) : 0.0f;
+}
 
 } // namespace
 
@@ -294,8 +241,11 @@ void computeCotangents(CompactMesh const& mesh, MeshVertex const* positions,
   cotangents.resize(mesh.getNumTriangles());
   if (mesh.getNumTriangles() < 1)
     return;
-  ComputeCotangents alg(mesh, positions, cotangents.data());
-  zoUtil::ThreadPool::get().run(alg);
+  MeshTriangle const* triangles = mesh.getTriangles();
+  int const nv = mesh.getNumVertices();
+  Cotangents* out = cotangents.data();
+  zoUtil::parallelFor(zoUtil::ThreadPool::get(), mesh.getNumTriangles(), kGrain,
+                      [&](int b, int e, int) { cotangentsOf(triangles, nv, positions, b, e, out); });
 }
 
 void meshCurvature(CompactMesh const& mesh, MeshAdjTris const& adjTris,
@@ -338,15 +288,20 @@ void meshCurvature(CompactMesh const& mesh, MeshAdjTris const& adjTris,
   ctx.cotangents = cotangents.data();
   debugChannel().print(" cotangents computed in: %f s\n", watch.clear());
 
-  InteriorCurvature interior(ctx, kind, values);
-  zoUtil::ThreadPool::get().run(interior);
+  zoUtil::ThreadPool& pool = zoUtil::ThreadPool::get();
+  zoUtil::parallelFor(pool, nv, kGrain, [&](int b, int e, int) {
+    // A context per chunk: its fan list is the chunk's scratch.
+    CurvatureContext local = ctx;
+    for (int v = b; v < e; ++v)
+      values[v] = static_cast<float>(vertexCurvature(local, kind, v));
+  });
   debugChannel().print("  interior curvature computed: %f s\n", watch.clear());
 
-  BoundaryCurvature boundary(ctx, values);
-  boundary.setPass(1);
-  zoUtil::ThreadPool::get().run(boundary);
-  boundary.setPass(2);
-  zoUtil::ThreadPool::get().run(boundary);
+  for (int pass = 1; pass <= 2; ++pass)
+    zoUtil::parallelFor(pool, nv, kGrain, [&](int b, int e, int) {
+      for (int v = b; v < e; ++v)
+        fillBoundaryCurvature(ctx, pass, values, v);
+    });
   debugChannel().print("  boundary curvature computed: %f s\n", watch.clear());
 }
 

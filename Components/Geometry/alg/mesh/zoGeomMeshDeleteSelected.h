@@ -23,7 +23,7 @@ public:
   // when every triangle goes). Does nothing when no triangle is selected (selected vertices
   // alone are never deleted). Every per-vertex array and index
   // list follows the compaction (see meshRemapVertexIndices for the elements dropped); the
-  // notice is of type 1 with the vertex and triangle remaps.
+  // notice is a MeshModification::Topology one with the vertex and triangle remaps.
   // When every triangle is selected, every vertex goes, selected or not, together with every
   // index list; the notice then carries no remap and the kept remap maps every vertex to -1.
   void operator()();

@@ -13,9 +13,10 @@ namespace detail {
 
 // Deletes the triangles whose bits are set in drop (one bit per triangle; bits past the count
 // are ignored) and the corners of those triangles that no kept triangle uses, through
-// MeshDeleteSelected, so every per-vertex array and index list follows and one notice of type 1
-// carries the remaps. The caller's selected triangles and vertices that survive stay selected,
-// renumbered. Nothing happens, and nothing is sent, when no bit is set.
+// MeshDeleteSelected, so every per-vertex array and index list follows and one
+// MeshModification::Topology notice carries the remaps. The caller's selected triangles and
+// vertices that survive stay selected, renumbered. Nothing happens, and nothing is sent, when no
+// bit is set.
 // adjacency: meshAdjTris of the mesh as it is.
 // Returns the number of triangles deleted.
 int dropTrianglesKeepingSelection(CompactMesh& mesh, MeshAdjTris const& adjacency,

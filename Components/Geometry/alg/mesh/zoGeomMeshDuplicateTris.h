@@ -39,9 +39,9 @@ ZO_GEOMALG_API bool meshDuplicateTris(CompactMesh const& mesh, MeshDuplicateTris
 
 // Deletes every triangle named in result (indices outside [0, T) ignored) with the vertices only
 // those triangles used, through MeshDeleteSelected: every per-vertex array and index list
-// follows, and one notice of type 1 carries the vertex and triangle remaps. The caller's
-// selected triangles and vertices that survive stay selected, renumbered. Nothing at all (no
-// output, no notice) when the three lists are empty.
+// follows, and one MeshModification::Topology notice carries the vertex and triangle remaps.
+// The caller's selected triangles and vertices that survive stay selected, renumbered. Nothing at
+// all (no output, no notice) when the three lists are empty.
 // adjacency: meshAdjTris of mesh as it is; stale afterwards, as is result.
 // Prints "zoGeom::meshRemoveDuplicateTris\n", "           vertices(%d) triangles(%d)\n" and
 // "  selected %d duplicate/degenerate tris: %f s\n" before the deletion's own lines.

@@ -57,7 +57,7 @@ private:
 };
 
 // Free functions: each returns the number of flips made and, when it is above 0, sends one
-// TopoMeshModification of type 1 through mesh.modified().
+// TopoMeshModification::Topology notice through mesh.modified().
 
 // One pass over the mesh's half-edges in list order, each interior edge taken once (from the
 // half-edge whose twin has the higher handle).

@@ -18,8 +18,8 @@ class MeshSubset;
 // Nothing of dst's old numbering survives: its attributes that src lacks are kept but
 // zero-filled, its lines, line strips, triangle strips, fans and polygons are emptied, and both
 // selections are cleared at the new counts.
-// Sends dst one notice of type 1 without remap, marking every attribute written or zeroed and
-// every index list emptied. O(subset + source vertex count + dst's old index lists).
+// Sends dst one MeshModification::Topology notice without remap, marking every attribute written
+// or zeroed and every index list emptied. O(subset + source vertex count + dst's old index lists).
 // dst may be src: the source is then read from a copy.
 ZO_GEOMALG_API void meshExtract(CompactMesh& dst, CompactMesh const& src,
                                 MeshSubset const& subset);

@@ -28,11 +28,11 @@ zo::Reference<RawTriIterator> RawTriIterator::clone() const {
 // ------------------------------------------------------------------------------------------------
 // ShortTriStripIterator
 
-ShortTriStripIterator::ShortTriStripIterator(MeshSequenceShort const& sequence)
-    : sequence(&sequence) {
-  int const stripCount = sequence.getNumStrips();
-  int const indexCount = sequence.getNumIndices();
-  int const* lengths = sequence.getLengths();
+ShortTriStripIterator::ShortTriStripIterator(MeshSequenceShort const& seq)
+    : sequence(&seq) {
+  int const stripCount = seq.getNumStrips();
+  int const indexCount = seq.getNumIndices();
+  int const* lengths = seq.getLengths();
   bool tiled = stripCount > 0;
   long long sum = 0;
   for (int s = 0; tiled && s < stripCount; ++s) {
@@ -40,7 +40,7 @@ ShortTriStripIterator::ShortTriStripIterator(MeshSequenceShort const& sequence)
     sum += lengths[s];
   }
   if (tiled && sum == indexCount) {
-    stripIndices = sequence.getIndices();
+    stripIndices = seq.getIndices();
     stripLengths = lengths;
     numStrips = stripCount;
     numIndices = indexCount;
@@ -84,8 +84,8 @@ zo::Reference<ShortTriStripIterator> ShortTriStripIterator::clone() const {
 // ------------------------------------------------------------------------------------------------
 // LineVertexIterator
 
-LineVertexIterator::LineVertexIterator(CompactMesh const& mesh)
-    : mesh(&mesh), lineList(mesh.getLinesRaw()), numLines(mesh.getNumLines()) {
+LineVertexIterator::LineVertexIterator(CompactMesh const& source)
+    : mesh(&source), lineList(source.getLinesRaw()), numLines(source.getNumLines()) {
   if (numLines > 0)
     previous = lineList[2 * numLines - 1];
 }
@@ -117,10 +117,10 @@ bool LineVertexIterator::connected() const {
 // ------------------------------------------------------------------------------------------------
 // LineStripVertexIterator
 
-LineStripVertexIterator::LineStripVertexIterator(CompactMesh const& mesh)
-    : mesh(&mesh), stripPoints(mesh.getLineStripPoints()),
-      stripLengths(mesh.getLineStripLengths()), numPoints(mesh.getNumLineStripPoints()),
-      numStrips(mesh.getNumLineStrips()) {
+LineStripVertexIterator::LineStripVertexIterator(CompactMesh const& source)
+    : mesh(&source), stripPoints(source.getLineStripPoints()),
+      stripLengths(source.getLineStripLengths()), numPoints(source.getNumLineStripPoints()),
+      numStrips(source.getNumLineStrips()) {
   start();
 }
 

@@ -36,12 +36,13 @@ ZO_GEOMALG_API void meshManifold(CompactMesh const& mesh, MeshAdjTris const& adj
 // One repair step driven by a result meshManifold computed on this mesh and adjacency:
 // - bad edges: of the triangles on each over-used edge, the two whose third corners carry the
 //   most triangles stay (of equal ones the lower numbered) and the rest are deleted, with the
-//   vertices only they used, through MeshDeleteSelected: one notice of type 1 carrying the
-//   vertex and triangle remaps. Every per-vertex array and index list follows the deletion.
+//   vertices only they used, through MeshDeleteSelected: one MeshModification::Topology notice
+//   carrying the vertex and triangle remaps. Every per-vertex array and index list follows the
+//   deletion.
 // - else bad vertices: every fan after the first (in adjacency order) of each bad vertex gets a
 //   new vertex, appended in order of vertex then fan, carrying every per-vertex array and the
-//   selection bit of the vertex it splits; one notice of type 1 without remap (old indices keep
-//   their meaning; the vertex count grows).
+//   selection bit of the vertex it splits; one MeshModification::Topology notice without remap
+//   (old indices keep their meaning; the vertex count grows).
 // - else nothing, and no notice.
 // The caller's selected triangles and vertices that survive stay selected, renumbered by the
 // deletion. Afterwards adjacency and result are stale.

@@ -30,8 +30,8 @@ public:
   // Writes the edited TopoMesh back: region vertices used outside the region keep their slot and
   // get their edited position; every other TopoMesh vertex is appended; every face is appended
   // as a fan of triangles from its first corner; then the old region's triangles and its vertices
-  // that no remaining triangle uses are deleted, with one change notice of type 1 carrying the
-  // remap. Prints "MeshModifyRep::merge(): %f s\n".
+  // that no remaining triangle uses are deleted, with one MeshModification::Topology notice
+  // carrying the remap. Prints "MeshModifyRep::merge(): %f s\n".
   // Appended copies of old interior vertices carry all their per-vertex data, and lines, strips,
   // fans and polygons that named the old vertex name the copy. Vertices the edit created get
   // their per-vertex data interpolated from neighbours that have data: linearly when they lie on

@@ -1,7 +1,7 @@
 // Normals: per-triangle unit normals, and vertex normals as the plain (unweighted) sum of the
 // unit normals of the incident triangles, normalised. The sums are made serially in triangle
-// order, so the result does not depend on the thread count; the normalisation runs in
-// contiguous blocks on the pool. O(V + T).
+// order, so the result does not depend on the thread count; triangle normals and the
+// normalisation run in contiguous blocks on the pool. O(V + T).
 
 #include "Geometry/alg/mesh/zoGeomMeshNormals.h"
 
@@ -19,33 +19,25 @@ namespace zoGeom {
 
 namespace {
 
-class MeshNormalize : public zoUtil::ThreadedAlg {
-public:
-  MeshNormalize(float* vectors, int n) : m_vectors(vectors), m_n(n) {}
+// Items per chunk at the least: below this the dispatch costs more than the work.
+constexpr int kGrain = 8192;
 
-  void execute(int chunk, int count) override {
-    int begin, end;
-    blockRange(m_n, chunk, count, begin, end);
-    for (int i = begin; i < end; ++i) {
-      float* v = m_vectors + 3 * static_cast<long>(i);
-      double const s2 = static_cast<double>((v[0] * v[0] + v[1] * v[1]) + v[2] * v[2]);
-      if (s2 > zoLinear::epsilon2Tol) {
-        float const f = static_cast<float>(1.0 / std::sqrt(s2));
-        v[0] *= f;
-        v[1] *= f;
-        v[2] *= f;
-      } else {
-        v[0] = 0.0f;
-        v[1] = 0.0f;
-        v[2] = 1.0f;
-      }
+void normalizeRange(float* vectors, int begin, int end) {
+  for (int i = begin; i < end; ++i) {
+    float* v = vectors + 3 * static_cast<long>(i);
+    double const s2 = static_cast<double>((v[0] * v[0] + v[1] * v[1]) + v[2] * v[2]);
+    if (s2 > zoLinear::epsilon2Tol) {
+      float const f = static_cast<float>(1.0 / std::sqrt(s2));
+      v[0] *= f;
+      v[1] *= f;
+      v[2] *= f;
+    } else {
+      v[0] = 0.0f;
+      v[1] = 0.0f;
+      v[2] = 1.0f;
     }
   }
-
-private:
-  float* m_vectors;
-  int m_n;
-};
+}
 
 // The unit normal of triangle t, or (0, 0, 1) when a corner lies outside [0, numVertices).
 zoLinear::Normal triangleNormal(float const* vertices, int numVertices, MeshTriangle const& t) {
@@ -69,13 +61,15 @@ void meshComputeTriangleNormals(CompactMesh& mesh) {
     return;
   float const* vertices = mesh.getVerticesRaw();
   MeshTriangle const* tris = mesh.getTriangles();
-  for (int i = 0; i < nt; ++i) {
-    zoLinear::Normal const n = triangleNormal(vertices, nv, tris[i]);
-    float* out = normals + 3 * static_cast<long>(i);
-    out[0] = static_cast<float>(n.x);
-    out[1] = static_cast<float>(n.y);
-    out[2] = static_cast<float>(n.z);
-  }
+  zoUtil::parallelFor(zoUtil::ThreadPool::get(), nt, kGrain, [&](int b, int e, int) {
+    for (int i = b; i < e; ++i) {
+      zoLinear::Normal const n = triangleNormal(vertices, nv, tris[i]);
+      float* out = normals + 3 * static_cast<long>(i);
+      out[0] = static_cast<float>(n.x);
+      out[1] = static_cast<float>(n.y);
+      out[2] = static_cast<float>(n.z);
+    }
+  });
   debugChannel().print("  normalized: %f s\n", watch.clear());
   MeshModification mod(&mesh, MeshModification::Data, nullptr);
   mod.triangleNormalsModified();
@@ -119,8 +113,8 @@ void meshComputeNormals(CompactMesh& mesh) {
 void meshNormalize(float* vectors, int n) {
   if (!vectors || n < 1)
     return;
-  MeshNormalize alg(vectors, n);
-  zoUtil::ThreadPool::get().run(alg);
+  zoUtil::parallelFor(zoUtil::ThreadPool::get(), n, kGrain,
+                      [&](int b, int e, int) { normalizeRange(vectors, b, e); });
 }
 
 void meshNormalize(PointMesh& mesh) {

@@ -33,11 +33,12 @@ ZO_GEOMALG_API bool meshWriteObj(CompactMesh const& mesh,
                                  zo::list<zo::Reference<MeshSubset> > const& subsets,
                                  zo::list<zoUtil::Color> const& colours, zoOS::Filename const& file);
 
-// Replaces the mesh's geometry by the positions and faces of an OBJ file and sends a type 1
-// change notice. All-triangle files fill the triangle array, any larger face sends every face
-// to the polygons; the other face, line, strip and fan arrays are emptied. Normals and UVs of
-// the file are not stored: the mesh's other per-vertex and per-triangle arrays stay allocated,
-// zero-filled at the new counts, and both selections are cleared.
+// Replaces the mesh's geometry by the positions and faces of an OBJ file and sends a
+// MeshModification::Topology notice. All-triangle files fill the triangle array, any larger
+// face sends every face to the polygons; the other face, line, strip and fan arrays are
+// emptied. Normals and UVs of the file are not stored: the mesh's other per-vertex and
+// per-triangle arrays stay allocated, zero-filled at the new counts, and both selections are
+// cleared.
 // Faces with fewer than three corners, an unreadable corner or a vertex reference outside the
 // positions are dropped; negative references count back from the positions read so far.
 // Numbers are decimal, or "inf" and "nan" with an optional sign (any letter case; "infinity"

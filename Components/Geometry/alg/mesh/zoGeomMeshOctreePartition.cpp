@@ -1,4 +1,4 @@
-// Buckets triangles (or line segments) into the leaves of a vertex octree. Each pool thread takes
+// Buckets triangles (or line segments) into the leaves of a vertex octree. Each pool chunk takes
 // a contiguous block of items in index order, bounds each item, and walks the leaves its box
 // meets with one box iterator, keeping a leaf when the exact triangle/box (segment/box) test
 // passes. Neighbouring items usually lie in one leaf: an item whose box is strictly inside the
@@ -78,77 +78,62 @@ struct SegmentItems {
   }
 };
 
-template <class Items> class PartitionAlg : public zoUtil::ThreadedAlg {
-public:
-  PartitionAlg(Octree const& octree, MeshVertex const* vertices, int numVertices,
-               int const* items, int numItems)
-      : m_octree(octree), m_vertices(vertices), m_numVertices(numVertices), m_items(items),
-        m_numItems(numItems) {}
+// Items per chunk at the least.
+constexpr int kGrain = 2048;
 
-  void initialize(int count) override { m_chunks.reset(new ChunkPairs[count]); m_count = count; }
-
-  void execute(int chunk, int count) override {
-    ChunkPairs& out = m_chunks[chunk];
-    // Two leaves per item on average covers most meshes without regrowth.
-    out.pairs.reserve(2 * (2 * static_cast<std::size_t>(m_numItems) / count));
-    OctreeBBoxIntersectIt it(m_octree);
-    OctreeIterator current;
-    int begin, end;
-    blockRange(m_numItems, chunk, count, begin, end);
-    float const* xyz = reinterpret_cast<float const*>(m_vertices);
-    BoundingBox box;
-    for (int i = begin; i < end; ++i) {
-      int const* c = m_items + Items::kCorners * static_cast<std::size_t>(i);
-      bool valid = true;
-      for (int k = 0; k < Items::kCorners; ++k)
-        valid = valid && inRange(c[k], m_numVertices) && isFinite(m_vertices[c[k]]);
-      if (!valid)
-        continue;
-      Items::bound(m_vertices, c, box);
-      if (strictlyInside(box, current.getBox())) {
+// Pairs of items [begin, end) into out, in item order.
+template <class Items>
+void partitionRange(Octree const& octree, MeshVertex const* vertices, int numVertices,
+                    int const* items, int begin, int end, ChunkPairs& out) {
+  // Two leaves per item on average covers most meshes without regrowth.
+  out.pairs.reserve(4 * static_cast<std::size_t>(end - begin));
+  OctreeBBoxIntersectIt it(octree);
+  OctreeIterator current;
+  float const* xyz = reinterpret_cast<float const*>(vertices);
+  BoundingBox box;
+  for (int i = begin; i < end; ++i) {
+    int const* c = items + Items::kCorners * static_cast<std::size_t>(i);
+    bool valid = true;
+    for (int k = 0; k < Items::kCorners; ++k)
+      valid = valid && inRange(c[k], numVertices) && isFinite(vertices[c[k]]);
+    if (!valid)
+      continue;
+    Items::bound(vertices, c, box);
+    if (strictlyInside(box, current.getBox())) {
+      out.pairs.push_back(current.getVoxel());
+      out.pairs.push_back(i);
+      ++out.coherent;
+      continue;
+    }
+    for (it.reset(box); it.valid(); it.next()) {
+      current = it.get();
+      if (Items::overlaps(current.getBox(), xyz, c)) {
         out.pairs.push_back(current.getVoxel());
         out.pairs.push_back(i);
-        ++out.coherent;
-        continue;
-      }
-      for (it.reset(box); it.valid(); it.next()) {
-        current = it.get();
-        if (Items::overlaps(current.getBox(), xyz, c)) {
-          out.pairs.push_back(current.getVoxel());
-          out.pairs.push_back(i);
-        }
       }
     }
   }
+}
 
-  // Joins the chunks' pairs in chunk order into one array; returns the pair count.
-  std::size_t gatherThreadPairs(std::unique_ptr<int[]>& pairs, int& coherent) const {
-    std::size_t total = 0;
-    coherent = 0;
-    for (int k = 0; k < m_count; ++k) {
-      total += m_chunks[k].pairs.size();
-      coherent += m_chunks[k].coherent;
-    }
-    pairs.reset(total > 0 ? new int[total] : nullptr);
-    std::size_t at = 0;
-    for (int k = 0; k < m_count; ++k) {
-      zo::vector<int> const& p = m_chunks[k].pairs;
-      if (!p.empty())
-        std::memcpy(pairs.get() + at, p.data(), p.size() * sizeof(int));
-      at += p.size();
-    }
-    return total / 2;
+// Joins the chunks' pairs in chunk order into one array; returns the pair count.
+std::size_t gatherChunkPairs(zo::vector<zoUtil::PaddedSlot<ChunkPairs>> const& chunks,
+                             std::unique_ptr<int[]>& pairs, int& coherent) {
+  std::size_t total = 0;
+  coherent = 0;
+  for (zoUtil::PaddedSlot<ChunkPairs> const& k : chunks) {
+    total += k.value.pairs.size();
+    coherent += k.value.coherent;
   }
-
-private:
-  Octree const& m_octree;
-  MeshVertex const* m_vertices;
-  int m_numVertices;
-  int const* m_items;
-  int m_numItems;
-  int m_count = 0;
-  std::unique_ptr<ChunkPairs[]> m_chunks;
-};
+  pairs.reset(total > 0 ? new int[total] : nullptr);
+  std::size_t at = 0;
+  for (zoUtil::PaddedSlot<ChunkPairs> const& k : chunks) {
+    zo::vector<int> const& p = k.value.pairs;
+    if (!p.empty())
+      std::memcpy(pairs.get() + at, p.data(), p.size() * sizeof(int));
+    at += p.size();
+  }
+  return total / 2;
+}
 
 // Builds the table of all items in sets and returns the figures of the timing line; false,
 // sets untouched, when there are more (voxel, item) pairs than a table of sets can index.
@@ -156,10 +141,18 @@ template <class Items>
 bool partition(CompactMesh const& mesh, Octree const& octree, int const* items, int n,
                ArrayOfSets& sets, int& numPairs, int& coherent) {
   int const N = octree.getNumVoxels();
-  PartitionAlg<Items> alg(octree, mesh.getVertices(), mesh.getNumVertices(), items, n);
-  zoUtil::ThreadPool::get().run(alg);
+  zoUtil::ThreadPool& pool = zoUtil::ThreadPool::get();
+  // Each chunk's vector grows on a line of its own, away from its neighbours' headers.
+  zo::vector<zoUtil::PaddedSlot<ChunkPairs>> chunks(
+      static_cast<std::size_t>(zoUtil::parallelChunkCount(pool, n, kGrain)));
+  MeshVertex const* vertices = mesh.getVertices();
+  int const V = mesh.getNumVertices();
+  zoUtil::parallelFor(pool, n, kGrain, [&](int b, int e, int chunk) {
+    partitionRange<Items>(octree, vertices, V, items, b, e,
+                          chunks[static_cast<std::size_t>(chunk)].value);
+  });
   std::unique_ptr<int[]> pairs;
-  std::size_t const P = alg.gatherThreadPairs(pairs, coherent);
+  std::size_t const P = gatherChunkPairs(chunks, pairs, coherent);
   if (P > static_cast<std::size_t>(INT_MAX))
     return false;
   numPairs = static_cast<int>(P);

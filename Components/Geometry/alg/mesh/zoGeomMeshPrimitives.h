@@ -65,7 +65,8 @@ ZO_GEOMALG_API void constructSphere(zoLinear::Point const& centre, float radius,
 ZO_GEOMALG_API void constructAnnularArc(float radius1, float radius2, double sweep, int n,
                                         CompactMesh& mesh);
 // Places the vertices of a mesh built by constructAnnularArc for new radii and sweep, sets the
-// normals to -z (+z for a negative sweep) and sends a type 0 notice with the normals marked.
+// normals to -z (+z for a negative sweep) and sends a MeshModification::Positions notice with the
+// normals marked.
 // A mesh without an even vertex count V >= 4 and exactly V - 2 triangles is left unchanged.
 ZO_GEOMALG_API void updateAnnularArc(float radius1, float radius2, double sweep,
                                      CompactMesh& mesh);

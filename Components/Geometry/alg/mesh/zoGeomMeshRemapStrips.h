@@ -21,8 +21,8 @@ class CompactMesh;
 // renumbered to the first copy of each vertex; an array naming a dropped vertex is emptied.
 // A negative cacheSize counts as 0. Strips or fans with a negative length, lengths that do not
 // add up to the points, or a point outside the vertices leave the mesh as it was, with a debug
-// line. Sends a type 1 notice and prints "meshRemapStripsAndFans: vertex increased %f, %f s\n"
-// with V1 / V0 (1 when V0 is 0).
+// line. Sends a MeshModification::Topology notice and prints
+// "meshRemapStripsAndFans: vertex increased %f, %f s\n" with V1 / V0 (1 when V0 is 0).
 // O(S + F + T * valence + V) time whatever cacheSize, S and F the strip and fan points.
 ZO_GEOMALG_API void meshRemapStripsAndFans(CompactMesh& mesh, int cacheSize);
 

@@ -21,7 +21,7 @@ ZO_GEOMALG_API void meshWrite(CompactMesh const& mesh, zoOS::Filename const& fil
 ZO_GEOMALG_API void meshWrite(TopoMesh& mesh, zoOS::Filename const& file);
 
 // Replaces the mesh by the file's positions and triangles: every other array, attribute and
-// selection goes. Sends a type 1 change notice.
+// selection goes. Sends a MeshModification::Topology notice.
 // A malformed file leaves the mesh as it was and prints a debug line: a header or value that does
 // not read as a number, a negative count, counts that need more bytes than the file holds, a
 // face whose corner count is not 3, an index outside 0 .. V-1, or a file that ends early.
@@ -30,7 +30,7 @@ ZO_GEOMALG_API void meshWrite(TopoMesh& mesh, zoOS::Filename const& file);
 ZO_GEOMALG_API void meshRead(CompactMesh& mesh, zoOS::Filename const& file);
 
 // Adds the file's vertices and faces to the mesh, whatever it holds, pairs the half-edges of the
-// whole mesh with meshTwin and sends a type 1 change notice.
+// whole mesh with meshTwin and sends a TopoMeshModification::Topology notice.
 // A malformed file adds nothing, sends nothing and prints a debug line: as for the compact mesh,
 // with faces of at least 3 corners and no two equal corners in a row (the last and the first
 // included), which the mesh could not hold.

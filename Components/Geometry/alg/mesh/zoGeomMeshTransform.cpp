@@ -22,49 +22,8 @@ namespace zoGeom {
 
 namespace {
 
-class MeshTransform : public zoUtil::ThreadedAlg {
-public:
-  MeshTransform(zoLinear::AffineMatrixFlt const& matrix, float* points, int n)
-      : m_matrix(matrix), m_points(points), m_n(n) {}
-
-  void execute(int chunk, int count) override {
-    int begin, end;
-    blockRange(m_n, chunk, count, begin, end);
-    float const* a = m_matrix.m;
-    for (int i = begin; i < end; ++i) {
-      float* p = m_points + 3 * static_cast<long>(i);
-      float const x = p[0], y = p[1], z = p[2];
-      p[0] = ((x * a[0] + y * a[3]) + z * a[6]) + a[9];
-      p[1] = ((x * a[1] + y * a[4]) + z * a[7]) + a[10];
-      p[2] = ((x * a[2] + y * a[5]) + z * a[8]) + a[11];
-    }
-  }
-
-private:
-  zoLinear::AffineMatrixFlt m_matrix;
-  float* m_points;
-  int m_n;
-};
-
-class MeshTransform2d : public zoUtil::ThreadedAlg {
-public:
-  MeshTransform2d(zoUtil::Transform2d const& transform, float* points, int n)
-      : m_transform(transform), m_points(points), m_n(n) {}
-
-  void execute(int chunk, int count) override {
-    int begin, end;
-    blockRange(m_n, chunk, count, begin, end);
-    for (int i = begin; i < end; ++i) {
-      float* p = m_points + 2 * static_cast<long>(i);
-      m_transform.apply(p[0], p[1]);
-    }
-  }
-
-private:
-  zoUtil::Transform2d m_transform;
-  float* m_points;
-  int m_n;
-};
+// Points per chunk at the least on the pool.
+constexpr int kGrain = 4096;
 
 bool isIdentity(zoLinear::AffineMatrixFlt const& matrix) {
   return zoLinear::equivalent(zoLinear::AffineMatrixFlt::Identity, matrix, zoLinear::epsilonTolFlt);
@@ -80,15 +39,27 @@ bool isSkippable2d(zoUtil::Transform2d const& t) {
 void transformPoints(float* points, int n, zoLinear::AffineMatrixFlt const& matrix) {
   if (!points || n < 1)
     return;
-  MeshTransform alg(matrix, points, n);
-  poolBySize(n).run(alg);
+  float const* a = matrix.m;
+  zoUtil::parallelFor(poolBySize(n), n, kGrain, [&](int b, int e, int) {
+    for (int i = b; i < e; ++i) {
+      float* p = points + 3 * static_cast<long>(i);
+      float const x = p[0], y = p[1], z = p[2];
+      p[0] = ((x * a[0] + y * a[3]) + z * a[6]) + a[9];
+      p[1] = ((x * a[1] + y * a[4]) + z * a[7]) + a[10];
+      p[2] = ((x * a[2] + y * a[5]) + z * a[8]) + a[11];
+    }
+  });
 }
 
 void transformPoints2d(float* points, int n, zoUtil::Transform2d const& transform) {
   if (!points || n < 1)
     return;
-  MeshTransform2d alg(transform, points, n);
-  poolBySize(n).run(alg);
+  zoUtil::parallelFor(poolBySize(n), n, kGrain, [&](int b, int e, int) {
+    for (int i = b; i < e; ++i) {
+      float* p = points + 2 * static_cast<long>(i);
+      transform.apply(p[0], p[1]);
+    }
+  });
 }
 
 // Positions and vertex normals into a notice the caller sends.

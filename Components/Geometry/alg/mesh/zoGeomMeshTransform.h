@@ -29,7 +29,8 @@ ZO_GEOMALG_API void meshTransform(float* points, int n, zoLinear::AffineMatrixFl
 ZO_GEOMALG_API void meshTransformNormals(float* normals, int n,
                                          zoLinear::AffineMatrixFlt const& matrix);
 
-// Positions and vertex normals; type 0 notice, the normals marked when the mesh has them.
+// Positions and vertex normals; a MeshModification::Positions notice, the normals marked when the
+// mesh has them.
 // The identity (within epsilonTolFlt) changes nothing and sends nothing.
 ZO_GEOMALG_API void meshTransform(PointMesh& mesh, zoLinear::AffineMatrixFlt const& matrix);
 // The point mesh form plus the triangle normals, marked when the mesh has them.
@@ -40,9 +41,10 @@ ZO_GEOMALG_API void meshTransform(CompactMesh& mesh, zoLinear::AffineMatrixFlt c
 // Nothing happens for a null array or n < 1.
 ZO_GEOMALG_API void meshTransform2d(float* points, int n, zoUtil::Transform2d const& transform);
 
-// Maps the named two-dimensional vertex attribute and sends a type 2 notice: UVs marked for
-// "uvs", STs for "sts", the attribute's name marked for any other name. A missing attribute or
-// one of another dimension is left untouched and unannounced, as is a skipped identity.
+// Maps the named two-dimensional vertex attribute and sends a MeshModification::Data notice: UVs
+// marked for "uvs", STs for "sts", the attribute's name marked for any other name. A missing
+// attribute or one of another dimension is left untouched and unannounced, as is a skipped
+// identity.
 ZO_GEOMALG_API void meshTransform2d(PointMesh& mesh, zoString::CString const& name,
                                     zoUtil::Transform2d const& transform);
 
@@ -52,18 +54,20 @@ ZO_GEOMALG_API void meshTransform2d(PointMesh& mesh, zoString::CString const& na
 ZO_GEOMALG_API zoUtil::Transform2d changeOfBasis2d(zoLinear::Range2d const& from,
                                                    zoLinear::Range2d const& to);
 
-// Maps every vertex of the half-edge mesh and sends a type 0 notice, the identity included.
+// Maps every vertex of the half-edge mesh and sends a TopoMeshModification::Positions notice, the
+// identity included.
 ZO_GEOMALG_API void meshTransform(TopoMesh& mesh, zoLinear::AffineMatrix const& matrix);
 
-// Maps the vertices of the listed entities (a vertex; an edge's two ends; the corners of a
-// face), each vertex once however many entities hold it, then sends a type 0 notice, also for
-// an empty list. Null entities and entities of other meshes are skipped.
+// Maps the vertices of the listed entities (a vertex; an edge's two ends; the corners of a face),
+// each vertex once however many entities hold it, then sends a TopoMeshModification::Positions
+// notice, also for an empty list. Null entities and entities of other meshes are skipped.
 ZO_GEOMALG_API void meshTransform(TopoMesh& mesh, zo::vector<TopoMeshEntity> const& entities,
                                   zoLinear::AffineMatrix const& matrix);
 
-// Exchanges the whole content of a and b (each keeps its own signals), then sends each a type 1
-// notice marking every vertex attribute of either mesh, and polygons, strips and fans, triangle
-// normals, lines and line strips where either mesh has them: first a's, then b's.
+// Exchanges the whole content of a and b (each keeps its own signals), then sends each a
+// MeshModification::Topology notice marking every vertex attribute of either mesh, and polygons,
+// strips and fans, triangle normals, lines and line strips where either mesh has them: first a's,
+// then b's.
 ZO_GEOMALG_API void meshSwap(CompactMesh& a, CompactMesh& b);
 
 } // namespace zoGeom

@@ -26,8 +26,8 @@ public:
   // its orientation. stitch: joins all strips into one through repeated points, which add only
   // degenerate triangles.
   // maxLength is clamped to [3, T + 2], T the triangle count; a very large value sets no limit.
-  // Every call covers all triangles anew, replacing the strips of an earlier one. Sends a type 2
-  // notice marked strips and fans and prints
+  // Every call covers all triangles anew, replacing the strips of an earlier one. Sends a
+  // MeshModification::Data notice marked strips and fans and prints
   // "MeshTriStrip: triangles(%d) compactness(%f): %f s\n" with compactness 2 V / P (P the strip
   // points, 1 when there are none).
   // O(T * (maxLength + valence)) worst case; memory the strips and three trials.

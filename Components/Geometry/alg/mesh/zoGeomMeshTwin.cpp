@@ -6,7 +6,7 @@
 // (lo, hi), with the order among equal keys left open as before, in O(E + V) for the usual
 // small groups. Only the half-edge ids are kept between the passes: a group's hi keys are read
 // back from the mesh when the group is sorted, which halves the scratch memory, and the records
-// are swept chunk by chunk rather than through handles.
+// are swept chunk by chunk through TopoMeshRecordView rather than through handles.
 
 #include "Geometry/alg/mesh/zoGeomMeshTwin.h"
 
@@ -21,10 +21,8 @@ namespace zoGeom {
 
 namespace {
 
-using topo_detail::EdgeRec;
-using topo_detail::FaceRec;
-using topo_detail::kNone;
-using topo_detail::Records;
+using HalfEdge = TopoMeshRecordView::HalfEdge;
+constexpr std::uint32_t kNone = TopoMeshRecordView::kNoId;
 
 struct Record {
   std::uint32_t hi;
@@ -37,46 +35,33 @@ constexpr std::size_t kInsertionSortMax = 16;
 
 // Calls visit(lo, hi, h) for every twinless half-edge h, face by face in list order, each loop
 // from the face's first half-edge.
-template <class F> void forEachTwinless(TopoMesh const& mesh, F&& visit) {
-  auto const& edges = Records::edges(mesh);
-  auto const& faces = Records::faces(mesh);
-  std::uint32_t const numFaces = faces.size();
-  for (std::uint32_t c = 0; c < faces.numChunks(); ++c) {
-    std::uint32_t const begin = faces.chunkStart(c);
-    if (begin >= numFaces)
-      break;
-    std::uint32_t const n = std::min(faces.chunkLength(c), numFaces - begin);
-    FaceRec const* const rec = faces.chunk(c);
-    for (std::uint32_t i = 0; i < n; ++i) {
-      FaceRec const f = rec[i];
-      if (f.first == kNone)
-        continue;
-      std::uint32_t h = f.first;
-      EdgeRec const* r = &edges[h];
-      for (std::uint32_t k = 0; k < f.numVertices; ++k) {
-        std::uint32_t const nx = r->next;
-        EdgeRec const* const rn = &edges[nx];
-        if (r->twin == kNone) {
-          std::uint32_t const a = r->origin, b = rn->origin;
-          visit(a < b ? a : b, a < b ? b : a, h);
-        }
-        h = nx;
-        r = rn;
+template <class F> void forEachTwinless(TopoMeshRecordView const& view, F&& visit) {
+  view.forEachFace([&](std::uint32_t, std::uint32_t first, std::uint32_t numCorners) {
+    std::uint32_t h = first;
+    HalfEdge r = view.edge(h);
+    for (std::uint32_t k = 0; k < numCorners; ++k) {
+      std::uint32_t const nx = r.next;
+      HalfEdge const rn = view.edge(nx);
+      if (r.twin == kNone) {
+        std::uint32_t const a = r.origin, b = rn.origin;
+        visit(a < b ? a : b, a < b ? b : a, h);
       }
+      h = nx;
+      r = rn;
     }
-  }
+  });
 }
 
 } // namespace
 
 void meshTwin(TopoMesh& mesh) {
   zoOS::StopWatch watch;
-  auto const& edges = Records::edges(mesh);
-  std::uint32_t const numIds = Records::vertices(mesh).size();
+  TopoMeshRecordView const view(mesh);
+  std::uint32_t const numIds = view.numVertexIds();
   // Counting pass: start[lo + 1] counts the records of lo.
   zo::vector<std::uint32_t> start(static_cast<std::size_t>(numIds) + 1, 0);
   std::size_t count = 0;
-  forEachTwinless(mesh, [&](std::uint32_t lo, std::uint32_t, std::uint32_t) {
+  forEachTwinless(view, [&](std::uint32_t lo, std::uint32_t, std::uint32_t) {
     ++start[lo + 1];
     ++count;
   });
@@ -87,7 +72,9 @@ void meshTwin(TopoMesh& mesh) {
     // Left uninitialised: the scatter writes every slot once. Afterwards start[lo] is the end of
     // lo's group, which is where the group of lo + 1 begins.
     std::unique_ptr<std::uint32_t[]> ids(new std::uint32_t[count]);
-    forEachTwinless(mesh, [&](std::uint32_t lo, std::uint32_t, std::uint32_t h) { ids[start[lo]++] = h; });
+    forEachTwinless(view, [&](std::uint32_t lo, std::uint32_t, std::uint32_t h) {
+      ids[start[lo]++] = h;
+    });
     Record small[kInsertionSortMax];
     zo::vector<Record> large;
     std::uint32_t groupBegin = 0;
@@ -104,8 +91,8 @@ void meshTwin(TopoMesh& mesh) {
         b = large.data();
       }
       for (std::size_t i = 0; i < n; ++i) {
-        EdgeRec const& r = edges[gid[i]];
-        std::uint32_t const o = r.origin, d = edges[r.next].origin;
+        HalfEdge const r = view.edge(gid[i]);
+        std::uint32_t const o = r.origin, d = view.edge(r.next).origin;
         b[i] = Record{o < d ? d : o, gid[i]};
       }
       Record* const e = b + n;
@@ -121,7 +108,7 @@ void meshTwin(TopoMesh& mesh) {
         std::sort(b, e, [](Record const& x, Record const& y) { return x.hi < y.hi; });
       }
       for (std::size_t j = 0; j + 1 < n;) {
-        if (b[j + 1].hi == b[j].hi && edges[b[j].edge].twin == kNone) {
+        if (b[j + 1].hi == b[j].hi && view.edge(b[j].edge).twin == kNone) {
           mesh.setTwins(mesh.edgeFromId(b[j].edge), mesh.edgeFromId(b[j + 1].edge));
           linked = true;
           j += 2;

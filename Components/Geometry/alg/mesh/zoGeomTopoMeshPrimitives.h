@@ -13,7 +13,7 @@ class TopoMesh;
 
 // Adds 4 vertices, in the order of the compact rectangle ((low, low), (high, low), (low, high),
 // (high, high)), and one quadrilateral over them that faces +axis when both ranges increase;
-// sends one type 1 notice.
+// sends one TopoMeshModification::Topology notice.
 ZO_GEOMALG_API void constructRectangle(float const* range1, float const* range2, float c,
                                        int axis, TopoMesh& mesh);
 // The rectangle with range used for both coordinates.
@@ -21,7 +21,7 @@ ZO_GEOMALG_API void constructSquare(float const* range, float c, int axis, TopoM
 
 // Adds the cube range^3 as 8 vertices (vertex k takes the high end on x, y, z where bit 0, 1, 2
 // of k is set) and 6 outward quadrilaterals with every half-edge paired to its opposite: a
-// closed surface of 12 edges. Sends one type 1 notice.
+// closed surface of 12 edges. Sends one TopoMeshModification::Topology notice.
 ZO_GEOMALG_API void constructQuadCube(float const* range, TopoMesh& mesh);
 
 // A new closed mesh, owned by the caller: the octahedron of the given radius around the frame's

@@ -107,6 +107,11 @@ public:
 
 OctreeClosestIt::OctreeClosestIt() = default;
 
+namespace {
+// The one typed read of OctreeClosestIt's implementation pointer.
+OctreeClosestItImpl& implOf(zo::ImplBase* impl) { return *static_cast<OctreeClosestItImpl*>(impl); }
+} // namespace
+
 OctreeClosestIt::OctreeClosestIt(Octree const& octree, zoLinear::Point const& p) {
   reset(octree, p);
 }
@@ -117,25 +122,23 @@ OctreeClosestIt::~OctreeClosestIt() {
 
 void OctreeClosestIt::reset(Octree const& octree, zoLinear::Point const& p) {
   if (!m_impl) m_impl = new OctreeClosestItImpl;
-  static_cast<OctreeClosestItImpl*>(m_impl)->reset(octree, p);
+  implOf(m_impl).reset(octree, p);
 }
 
 bool OctreeClosestIt::valid() const {
-  return m_impl && !static_cast<OctreeClosestItImpl const*>(m_impl)->heap.empty();
+  return m_impl && !implOf(m_impl).heap.empty();
 }
 
 OctreeIterator OctreeClosestIt::get() const {
-  return valid() ? static_cast<OctreeClosestItImpl const*>(m_impl)->heap.front().it
-                 : OctreeIterator();
+  return valid() ? implOf(m_impl).heap.front().it : OctreeIterator();
 }
 
 double OctreeClosestIt::getDistance2() const {
-  return valid() ? static_cast<OctreeClosestItImpl const*>(m_impl)->heap.front().distance2
-                 : DBL_MAX;
+  return valid() ? implOf(m_impl).heap.front().distance2 : DBL_MAX;
 }
 
 void OctreeClosestIt::next() {
-  if (valid()) static_cast<OctreeClosestItImpl*>(m_impl)->advance();
+  if (valid()) implOf(m_impl).advance();
 }
 
 void OctreeClosestIt::setGaps(OctreeItemSets const* table) {

@@ -2,7 +2,8 @@
 // then runs a Gauss-Jordan reduction with at most two pivots and reads the normal off the reduced
 // pivot rows: the null vector of those rows, with a fixed vector for the rank-deficient patterns.
 // This costs a few dozen flops where an eigen solve would cost an iteration; the result equals the
-// smallest eigenvector whenever the set is exactly planar, collinear or coincident.
+// smallest eigenvector whenever the set is exactly planar, collinear or coincident. A set that is
+// not planar has its normal refined by inverse iteration through the scatter matrix's adjugate.
 // Departure from the textbook reduction: pivots are compared with a threshold relative to the
 // matrix's trace, since the entries scale with length squared.
 // fitWithEndsOnPlane solves the 2D principal-axis problem of the interior points in a frame whose
@@ -107,6 +108,60 @@ void reduce(double (&M)[3][3], double tol, bool (&pivot)[3]) {
   }
 }
 
+// v^T S v / v^T v: the scatter of the points along v.
+double rayleigh(double const (&S)[3][3], double const (&v)[3]) {
+  double num = 0.0;
+  for (int i = 0; i < 3; ++i)
+    num += v[i] * ((S[i][0] * v[0] + S[i][1] * v[1]) + S[i][2] * v[2]);
+  double const den = (v[0] * v[0] + v[1] * v[1]) + v[2] * v[2];
+  return den > 0.0 ? num / den : HUGE_VAL;
+}
+
+// The reduction's normal is the null vector of two pivot rows, which is the smallest
+// eigenvector only for exactly planar sets; a noisy set whose rows are nearly dependent can give
+// a normal far off. For a set that is not planar to the pivot tolerance, the adjugate of the
+// scatter matrix (det S times S^-1, so its largest column leans towards the smallest
+// eigenvector by the ratio of the two smaller eigenvalues), sharpened by two steps of inverse
+// iteration, replaces the normal when it spreads the points less. Exact planes keep their normal.
+void refineNormal(double const (&S)[3][3], double tol, double (&v)[3]) {
+  if (rayleigh(S, v) <= tol)
+    return;
+  double const A[3][3] = {
+      {S[1][1] * S[2][2] - S[1][2] * S[1][2], S[0][2] * S[1][2] - S[0][1] * S[2][2],
+       S[0][1] * S[1][2] - S[0][2] * S[1][1]},
+      {S[0][2] * S[1][2] - S[0][1] * S[2][2], S[0][0] * S[2][2] - S[0][2] * S[0][2],
+       S[0][1] * S[0][2] - S[0][0] * S[1][2]},
+      {S[0][1] * S[1][2] - S[0][2] * S[1][1], S[0][1] * S[0][2] - S[0][0] * S[1][2],
+       S[0][0] * S[1][1] - S[0][1] * S[0][1]}};
+  int best = 0;
+  double bestNorm = 0.0;
+  for (int c = 0; c < 3; ++c) {
+    double const norm = (A[0][c] * A[0][c] + A[1][c] * A[1][c]) + A[2][c] * A[2][c];
+    if (norm > bestNorm) {
+      best = c;
+      bestNorm = norm;
+    }
+  }
+  if (!(bestNorm > 0.0) || !std::isfinite(bestNorm))
+    return;
+  double y[3] = {A[0][best], A[1][best], A[2][best]};
+  for (int step = 0; step < 2; ++step) {
+    double const len = std::sqrt((y[0] * y[0] + y[1] * y[1]) + y[2] * y[2]);
+    double z[3];
+    for (int i = 0; i < 3; ++i)
+      z[i] = ((A[i][0] * y[0] + A[i][1] * y[1]) + A[i][2] * y[2]) / len;
+    if (!(((z[0] * z[0] + z[1] * z[1]) + z[2] * z[2]) > 0.0))
+      break;
+    for (int i = 0; i < 3; ++i)
+      y[i] = z[i];
+  }
+  if (!(rayleigh(S, y) < rayleigh(S, v)))
+    return;
+  double const sign = (y[0] * v[0] + y[1] * v[1]) + y[2] * v[2] < 0.0 ? -1.0 : 1.0;
+  for (int i = 0; i < 3; ++i)
+    v[i] = sign * y[i];
+}
+
 template <class Get>
 int fitImpl(int n, Get const& get, zoLinear::Plane& plane) {
   Sum3 const sum = blockedSum<Sum3>(n, [&](int begin, int end) {
@@ -141,6 +196,8 @@ int fitImpl(int n, Get const& get, zoLinear::Plane& plane) {
     plane.normal = zoLinear::Normal();
     return 0;
   }
+  double const S[3][3] = {{M[0][0], M[0][1], M[0][2]}, {M[1][0], M[1][1], M[1][2]},
+                          {M[2][0], M[2][1], M[2][2]}};
   bool pivot[3];
   reduce(M, kPivotRelTol * trace, pivot);
 
@@ -155,6 +212,8 @@ int fitImpl(int n, Get const& get, zoLinear::Plane& plane) {
     case 6: v[0] = 1.0; v[1] = 0.0; v[2] = 0.0; break;
     default: v[0] = 0.0; v[1] = 0.0; v[2] = 1.0; break;
   }
+  if (mask == 3 || mask == 5 || mask == 6)
+    refineNormal(S, kPivotRelTol * trace, v);
   plane.normal.set(v);
   return (int)pivot[0] + (int)pivot[1] + (int)pivot[2];
 }

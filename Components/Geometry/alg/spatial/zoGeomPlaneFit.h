@@ -23,14 +23,12 @@ class PointMesh;
 // on the set's scale or position.
 //
 // Accuracy: the normal is the eigenvector of the scatter matrix's smallest eigenvalue exactly (to
-// rounding) for planar, collinear and coincident sets, and near it otherwise: it is the null
-// vector of the first two reduced pivot rows, not an eigen solve. Measured against an eigen solve:
-// rings of six neighbours around a vertex with 10 % height noise within 2.2 degrees; 8 random
-// points of a 2 x 2 square with height noise 0.1 within 6.4 degrees while the smallest eigenvalue
-// stays under a tenth of the middle one, and up to 49 degrees beyond (where the set is hardly a
-// plane). Caution: a noisy set whose normal lies within about 2 degrees of the xy plane can be off
-// by up to 90 degrees, as the x and y rows then form a nearly singular pair; exact vertical planes
-// are still exact.
+// rounding) for planar, collinear and coincident sets. For other sets the reduction's normal (the
+// null vector of the first two reduced pivot rows) is refined by inverse iteration on the scatter
+// matrix and kept only when that spreads the points less. Measured against an eigen solve: rings
+// of six neighbours around a vertex with 10 % height noise, at any tilt and nearly upright, within
+// 0.01 degrees; 8 random points of a 2 x 2 square with height noise 0.1 within 0.1 degrees while
+// the smallest eigenvalue stays under a tenth of the middle one.
 // Cost O(n); above a few thousand points the sums run on the shared pool, in fixed blocks merged
 // in order, so the result does not depend on the thread count.
 ZO_GEOMALG_API int fit(int n, zoLinear::Point const* points, zoLinear::Plane& plane);

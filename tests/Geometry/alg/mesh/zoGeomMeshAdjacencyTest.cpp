@@ -13,16 +13,13 @@
 #include "support/zoTestDebugCapture.h"
 #include "support/zoTestMeshes.h"
 #include "support/zoTestObj.h"
+#include "support/zoTestSurfaces.h"
 
 namespace {
 
-using Rows = std::vector<std::vector<int>>;
+using zoGeomTest::meshFromCorners;
 
-zoGeom::CompactMesh makeMesh(int numVertices, std::vector<int> const& corners) {
-  zoGeom::CompactMesh mesh(numVertices);
-  mesh.copyTriangles(static_cast<int>(corners.size() / 3), corners.data());
-  return mesh;
-}
+using Rows = std::vector<std::vector<int>>;
 
 Rows rowsOf(zoGeom::MeshAdjTris const& adj) {
   Rows rows(static_cast<std::size_t>(adj.getNumVertices()));
@@ -143,14 +140,9 @@ void expectSameTables(Tables const& a, Tables const& b) {
 
 // An n x n grid of quads, two triangles each, consistently oriented.
 zoGeom::CompactMesh gridMesh(int n) {
-  std::vector<int> c;
-  auto id = [n](int i, int j) { return j * (n + 1) + i; };
-  for (int j = 0; j < n; ++j)
-    for (int i = 0; i < n; ++i) {
-      int const a = id(i, j), b = id(i + 1, j), d = id(i, j + 1), e = id(i + 1, j + 1);
-      c.insert(c.end(), {a, b, e, a, e, d});
-    }
-  return makeMesh((n + 1) * (n + 1), c);
+  zoGeom::CompactMesh mesh;
+  zoGeomTest::buildGrid(n, mesh);
+  return mesh;
 }
 
 // Runs the builders on one thread and on every hardware thread; restores the default after.
@@ -173,7 +165,7 @@ protected:
 //          `   / t3  `
 //            1 ------ 5          6 (isolated)
 TEST(MeshAdjacency, FixtureWithBoundaryAndNonManifoldEdge) {
-  zoGeom::CompactMesh mesh = makeMesh(7, {0, 1, 2, 0, 2, 3, 2, 0, 4, 1, 5, 2});
+  zoGeom::CompactMesh mesh = meshFromCorners(7, {0, 1, 2, 0, 2, 3, 2, 0, 4, 1, 5, 2});
   Tables const t = build(mesh);
   EXPECT_EQ(t.adjTris, (Rows{{0, 1, 2}, {0, 3}, {0, 1, 2, 3}, {1}, {2}, {3}, {}}));
   // First appearance over the vertex's triangles, ascending, and their corners 0, 1, 2.
@@ -211,7 +203,7 @@ TEST(MeshAdjacency, DegenerateAndCoincidentTriangles) {
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.name);
-    zoGeom::CompactMesh mesh = makeMesh(c.numVertices, c.corners);
+    zoGeom::CompactMesh mesh = meshFromCorners(c.numVertices, c.corners);
     Tables const t = build(mesh);
     EXPECT_EQ(t.adjTris, c.adjTris);
     EXPECT_EQ(t.adjVertices, c.adjVertices);
@@ -222,7 +214,7 @@ TEST(MeshAdjacency, DegenerateAndCoincidentTriangles) {
 
 // Corners naming no vertex are skipped: not counted, not listed, and no edge runs through them.
 TEST(MeshAdjacency, OutOfRangeCornersAreSkipped) {
-  zoGeom::CompactMesh mesh = makeMesh(3, {0, 1, 2, 0, 9, 2, -1, 1, 2, 3, -7, 1 << 30});
+  zoGeom::CompactMesh mesh = meshFromCorners(3, {0, 1, 2, 0, 9, 2, -1, 1, 2, 3, -7, 1 << 30});
   Tables const t = build(mesh);
   EXPECT_EQ(t.adjTris, (Rows{{0, 1}, {0, 2}, {0, 1, 2}}));
   EXPECT_EQ(t.adjTrisElements, 7);
@@ -232,8 +224,8 @@ TEST(MeshAdjacency, OutOfRangeCornersAreSkipped) {
 }
 
 TEST(MeshAdjacency, NeighboursFromAnAdjacencyOfAnotherSizeStayInBounds) {
-  zoGeom::CompactMesh small = makeMesh(3, {0, 1, 2});
-  zoGeom::CompactMesh large = makeMesh(6, {0, 1, 2, 3, 4, 5, 5, 4, 0});
+  zoGeom::CompactMesh small = meshFromCorners(3, {0, 1, 2});
+  zoGeom::CompactMesh large = meshFromCorners(6, {0, 1, 2, 3, 4, 5, 5, 4, 0});
   zoGeom::MeshAdjTris adjSmall, adjLarge;
   zoGeom::meshAdjTris(small, adjSmall);
   zoGeom::meshAdjTris(large, adjLarge);
@@ -246,7 +238,7 @@ TEST(MeshAdjacency, NeighboursFromAnAdjacencyOfAnotherSizeStayInBounds) {
 }
 
 TEST(MeshAdjacency, OutIsReplacedAndTimingLinesPrinted) {
-  zoGeom::CompactMesh mesh = makeMesh(7, {0, 1, 2, 0, 2, 3, 2, 0, 4, 1, 5, 2});
+  zoGeom::CompactMesh mesh = meshFromCorners(7, {0, 1, 2, 0, 2, 3, 2, 0, 4, 1, 5, 2});
   zoGeom::CompactMesh empty;
   zoGeom::MeshAdjTris adjTris;
   zoGeom::MeshAdjVertices adjVertices;
@@ -272,7 +264,7 @@ TEST(MeshAdjacency, OutIsReplacedAndTimingLinesPrinted) {
 }
 
 TEST(MeshAdjacency, SharedEdgeAdjacentTriangle) {
-  zoGeom::CompactMesh mesh = makeMesh(7, {0, 1, 2, 0, 2, 3, 2, 0, 4, 1, 5, 2});
+  zoGeom::CompactMesh mesh = meshFromCorners(7, {0, 1, 2, 0, 2, 3, 2, 0, 4, 1, 5, 2});
   zoGeom::MeshAdjTris adj;
   zoGeom::meshAdjTris(mesh, adj);
   struct Case {
@@ -311,8 +303,8 @@ TEST(MeshAdjacency, SortAdjTrisFollowsTheFan) {
   // An open fan: the last triangle of the closed one removed, and a stray triangle at 0.
   std::vector<int> open(c.begin(), c.end() - 3);
   open.insert(open.end(), {0, 8, 7});
-  zoGeom::CompactMesh closed = makeMesh(7, c);
-  zoGeom::CompactMesh partial = makeMesh(9, open);
+  zoGeom::CompactMesh closed = meshFromCorners(7, c);
+  zoGeom::CompactMesh partial = meshFromCorners(9, open);
   struct Case {
     zoGeom::CompactMesh const* mesh;
     std::vector<int> input, expected;
@@ -352,7 +344,7 @@ zoGeom::CompactMesh hubMesh(int hubs, int fan) {
       else
         c.insert(c.end(), {b, hub, a});
     }
-  return makeMesh(hubs * perHub, c);
+  return meshFromCorners(hubs * perHub, c);
 }
 
 TEST(MeshAdjacency, VerticesOfManyTriangles) {

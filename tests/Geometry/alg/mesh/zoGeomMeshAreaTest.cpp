@@ -118,8 +118,8 @@ TEST_F(MeshArea, PrimitivesAgainstClosedForms) {
   }
 }
 
-// The pool splits the triangles into one block per thread; any split gives the area of a serial
-// sum (to rounding).
+// The partial sums run over fixed blocks, so every thread count gives the same bits, and that
+// is the area of a serial sum (to rounding).
 TEST_F(MeshArea, OneThreadAgainstAll) {
   CompactMesh sphere;
   zoGeom::constructSphere(zoLinear::Point(1, 2, 3), 2.0f, 60, sphere);
@@ -137,12 +137,20 @@ TEST_F(MeshArea, OneThreadAgainstAll) {
     zoGeom::MeshUV const &ua = uv[t[i][0]], &ub = uv[t[i][1]], &uc = uv[t[i][2]];
     serialUV += 0.5 * std::fabs((ub.u - ua.u) * (uc.v - ua.v) - (uc.u - ua.u) * (ub.v - ua.v));
   }
+  ASSERT_GT(sphere.getNumTriangles(), 4096) << "more than one block";
+  float first = -1.0f, firstUV = -1.0f;
   for (int threads : {1, 3, 0}) {
     ASSERT_TRUE(ThreadPool::setSharedThreadCount(threads));
-    EXPECT_NEAR(zoGeom::meshArea(sphere, zoGeom::MeshChannelPositions), serial, 1e-6 * serial)
-        << threads << " threads";
-    EXPECT_NEAR(zoGeom::meshArea(sphere, zoGeom::MeshChannelUVs), serialUV, 1e-6 * serialUV)
-        << threads << " threads";
+    float const area = zoGeom::meshArea(sphere, zoGeom::MeshChannelPositions);
+    float const areaUV = zoGeom::meshArea(sphere, zoGeom::MeshChannelUVs);
+    EXPECT_NEAR(area, serial, 1e-6 * serial) << threads << " threads";
+    EXPECT_NEAR(areaUV, serialUV, 1e-6 * serialUV) << threads << " threads";
+    if (first < 0.0f) {
+      first = area;
+      firstUV = areaUV;
+    }
+    EXPECT_EQ(area, first) << threads << " threads";
+    EXPECT_EQ(areaUV, firstUV) << threads << " threads";
   }
 }
 

@@ -17,20 +17,17 @@
 #include "Geometry/defs/zoGeomTopoMesh.h"
 #include "support/zoTestMeshes.h"
 #include "support/zoTestObj.h"
+#include "support/zoTestSurfaces.h"
 
 namespace {
+
+using zoGeomTest::meshFromCorners;
 
 using zoGeom::CompactMesh;
 using zoGeom::MeshBoundaries;
 using zoGeom::TopoMesh;
 using zoGeom::TopoMeshEdge;
 using Loops = std::vector<std::vector<int> >;
-
-CompactMesh meshOf(int numVertices, std::vector<int> const& corners) {
-  CompactMesh m(numVertices);
-  m.copyTriangles(static_cast<int>(corners.size() / 3), corners.data());
-  return m;
-}
 
 // nx by ny unit quads; vertex (i, j) is j (nx + 1) + i; quad (i, j) is triangles
 // (a, b, e) and (a, e, d) with a, b its lower and d, e its upper corners, counter-clockwise
@@ -114,14 +111,14 @@ TEST(MeshBoundaries, SmallMeshes) {
   };
   // Grid vertex rows: 0-3 / 4-7 / 8-11 / 12-15 for 3 x 3 quads; 0-5 ... 18-23 for 5 x 3.
   std::vector<Case> const cases = {
-      {"empty", meshOf(0, {}), {}},
-      {"isolated vertices", meshOf(4, {}), {}},
-      {"one triangle", meshOf(3, {0, 1, 2}), {{0, 1, 2}}},
-      {"one triangle, other winding", meshOf(3, {0, 2, 1}), {{0, 2, 1}}},
-      {"two triangles", meshOf(4, {0, 1, 2, 0, 2, 3}), {{0, 1, 2, 3}}},
-      {"tetrahedron", meshOf(4, {0, 2, 1, 0, 1, 3, 1, 2, 3, 0, 3, 2}), {}},
+      {"empty", meshFromCorners(0, {}), {}},
+      {"isolated vertices", meshFromCorners(4, {}), {}},
+      {"one triangle", meshFromCorners(3, {0, 1, 2}), {{0, 1, 2}}},
+      {"one triangle, other winding", meshFromCorners(3, {0, 2, 1}), {{0, 2, 1}}},
+      {"two triangles", meshFromCorners(4, {0, 1, 2, 0, 2, 3}), {{0, 1, 2, 3}}},
+      {"tetrahedron", meshFromCorners(4, {0, 2, 1, 0, 1, 3, 1, 2, 3, 0, 3, 2}), {}},
       // Two fans touching at vertex 0: the first loop holds it, the second ends before it.
-      {"bow-tie", meshOf(5, {0, 1, 2, 0, 3, 4}), {{0, 1, 2}, {3, 4}}},
+      {"bow-tie", meshFromCorners(5, {0, 1, 2, 0, 3, 4}), {{0, 1, 2}, {3, 4}}},
       {"grid with a hole", grid(3, 3, {4}),
        {{0, 1, 2, 3, 7, 11, 15, 14, 13, 12, 8, 4}, {5, 9, 10, 6}}},
       {"grid with two holes", grid(5, 3, {6, 8}),
@@ -137,7 +134,8 @@ TEST(MeshBoundaries, SmallMeshes) {
 // Corners outside the vertex range make no vertex of a loop, whatever they do to the counts.
 TEST(MeshBoundaries, BadCornersStayOutOfTheLoops) {
   for (int bad : {-1, 3, 1 << 30}) {
-    Loops const loops = boundaryOf(meshOf(3, {0, 1, 2, 1, 0, bad, bad, 2, 1, bad, bad, bad}));
+    Loops const loops =
+        boundaryOf(meshFromCorners(3, {0, 1, 2, 1, 0, bad, bad, 2, 1, bad, bad, bad}));
     for (auto const& loop : loops)
       for (int v : loop)
         EXPECT_TRUE(v >= 0 && v < 3) << "corner " << bad;
@@ -151,11 +149,11 @@ TEST(MeshBoundaries, BadCornersStayOutOfTheLoops) {
 TEST(MeshBoundaries, RepeatedCornersGiveNoBoundary) {
   std::vector<int> corners = {0, 2, 3, 0, 3, 4, 0, 4, 5, 0, 5, 2,
                               1, 3, 2, 1, 4, 3, 1, 5, 4, 1, 2, 5};
-  ASSERT_EQ(boundaryOf(meshOf(6, corners)), Loops{});
+  ASSERT_EQ(boundaryOf(meshFromCorners(6, corners)), Loops{});
   for (std::vector<int> extra : {std::vector<int>{0, 0, 1}, {1, 0, 0}, {0, 1, 1}, {2, 2, 2}}) {
     std::vector<int> c = corners;
     c.insert(c.end(), extra.begin(), extra.end());
-    EXPECT_EQ(boundaryOf(meshOf(6, c)), Loops{}) << extra[0] << extra[1] << extra[2];
+    EXPECT_EQ(boundaryOf(meshFromCorners(6, c)), Loops{}) << extra[0] << extra[1] << extra[2];
   }
 }
 
@@ -166,7 +164,7 @@ TEST(MeshBoundaries, StepsOfTheWalk) {
   EXPECT_EQ(zoGeom::Boundary::findEdge(5, t), -1);
 
   // Two triangles (0, 1, 2), (0, 2, 3): 0->2 is interior, 2->3 a boundary edge.
-  CompactMesh const mesh = meshOf(4, {0, 1, 2, 0, 2, 3});
+  CompactMesh const mesh = meshFromCorners(4, {0, 1, 2, 0, 2, 3});
   zoGeom::MeshAdjTris adj;
   zoGeom::MeshAdjVertices adjV;
   zoGeom::meshAdjTris(mesh, adj);
@@ -217,7 +215,7 @@ TEST(MeshBoundaries, SubsetsShareTheirBorder) {
 }
 
 TEST(MeshBoundaries, ClosedMeshAsOneSubsetHasNoLoop) {
-  CompactMesh const mesh = meshOf(4, {0, 2, 1, 0, 1, 3, 1, 2, 3, 0, 3, 2});
+  CompactMesh const mesh = meshFromCorners(4, {0, 2, 1, 0, 1, 3, 1, 2, 3, 0, 3, 2});
   int const v[4] = {0, 1, 2, 3}, t[4] = {0, 1, 2, 3};
   zo::list<zo::Reference<zoGeom::MeshSubset> > const subsets{
       zo::Reference<zoGeom::MeshSubset>(new zoGeom::MeshSubset(4, v, 4, t))};
@@ -242,13 +240,13 @@ TEST(MeshBoundaries, HalfEdgeLoops) {
     std::vector<std::size_t> lengths; // in the order the loops come
   };
   std::vector<Case> const cases = {
-      {"one triangle", meshOf(3, {0, 1, 2}), {3}},
-      {"tetrahedron", meshOf(4, {0, 2, 1, 0, 1, 3, 1, 2, 3, 0, 3, 2}), {}},
+      {"one triangle", meshFromCorners(3, {0, 1, 2}), {3}},
+      {"tetrahedron", meshFromCorners(4, {0, 2, 1, 0, 1, 3, 1, 2, 3, 0, 3, 2}), {}},
       // At the shared vertex each loop must stay in its own fan.
-      {"bow-tie", meshOf(5, {0, 1, 2, 0, 3, 4}), {3, 3}},
+      {"bow-tie", meshFromCorners(5, {0, 1, 2, 0, 3, 4}), {3, 3}},
       // The second loop starts away from the shared vertex and reaches it mid-walk.
-      {"bow-tie entered mid-loop", meshOf(5, {0, 1, 2, 3, 0, 4}), {3, 3}},
-      {"four fans around one vertex", meshOf(9, {0, 1, 2, 3, 0, 4, 5, 6, 0, 0, 7, 8}),
+      {"bow-tie entered mid-loop", meshFromCorners(5, {0, 1, 2, 3, 0, 4}), {3, 3}},
+      {"four fans around one vertex", meshFromCorners(9, {0, 1, 2, 3, 0, 4, 5, 6, 0, 0, 7, 8}),
        {3, 3, 3, 3}},
       {"grid with two holes", grid(5, 3, {6, 8}), {16, 4, 4}},
   };

@@ -21,9 +21,12 @@
 #include "support/zoTestDebugCapture.h"
 #include "support/zoTestMeshes.h"
 #include "support/zoTestObj.h"
-#include "zoGeomMeshRemapCheck.h"
+#include "support/zoTestRemapCheck.h"
+#include "support/zoTestSurfaces.h"
 
 namespace {
+
+using zoGeomTest::meshFromCorners;
 
 using zoGeom::CompactMesh;
 using zoGeom::MeshVertex;
@@ -31,14 +34,6 @@ using zoGeom::Remap;
 using zoGeomTest::Rows;
 
 float const NaN = std::numeric_limits<float>::quiet_NaN();
-
-CompactMesh makeMesh(std::vector<MeshVertex> const& v, std::vector<int> const& corners = {}) {
-  CompactMesh mesh(static_cast<int>(v.size()));
-  for (std::size_t i = 0; i < v.size(); ++i)
-    mesh.getVertices()[i] = v[i];
-  mesh.copyTriangles(static_cast<int>(corners.size() / 3), corners.data());
-  return mesh;
-}
 
 std::vector<MeshVertex> positionsOf(CompactMesh const& mesh) {
   return std::vector<MeshVertex>(mesh.getVertices(), mesh.getVertices() + mesh.getNumVertices());
@@ -63,8 +58,9 @@ protected:
 // Sorted by (x, y, z): (0,0,0) {1, 4} -> 0, (0,1,0) {3} -> 1, (1,0,0) {0, 2} -> 2,
 // (2,2,2) {5} -> 3, so the remap is [2, 0, 2, 1, 0, 3].
 CompactMesh everythingMesh() {
-  CompactMesh mesh = makeMesh({{1, 0, 0}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}, {2, 2, 2}},
-                              {0, 1, 3, 2, 4, 5});
+  CompactMesh mesh =
+      meshFromCorners({{1, 0, 0}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}, {2, 2, 2}},
+                      {0, 1, 3, 2, 4, 5});
   zoGeomTest::addTaggedVertexData(mesh, /*normalsComputed=*/true);
   float* tn = mesh.allocTriangleNormalArray();
   for (int k = 0; k < 6; ++k)
@@ -148,7 +144,7 @@ TEST_F(CompactTest, NoDuplicatesLeavesTheMeshAloneAndSendsNothing) {
     std::vector<int> corners;
     for (int i = 0; i + 2 < n; ++i)
       corners.insert(corners.end(), {i, i + 1, i + 2});
-    CompactMesh mesh = makeMesh(c.vertices, corners);
+    CompactMesh mesh = meshFromCorners(c.vertices, corners);
     zoGeomTest::addTaggedVertexData(mesh, false);
     CompactMesh const before = mesh;
     zoGeomTest::NoticeRecorder notices(mesh);
@@ -176,7 +172,7 @@ TEST_F(CompactTest, NoDuplicatesLeavesTheMeshAloneAndSendsNothing) {
 }
 
 TEST_F(CompactTest, AllVerticesInOneSpotBecomeOne) {
-  CompactMesh mesh = makeMesh({{4, 5, 6}, {4, 5, 6}, {4, 5, 6}, {4, 5, 6}, {4, 5, 6}},
+  CompactMesh mesh = meshFromCorners({{4, 5, 6}, {4, 5, 6}, {4, 5, 6}, {4, 5, 6}, {4, 5, 6}},
                               {0, 1, 2, 2, 3, 4, 4, 0, 1});
   Remap remap;
   compact(mesh, remap);
@@ -189,8 +185,9 @@ TEST_F(CompactTest, AllVerticesInOneSpotBecomeOne) {
 
 TEST_F(CompactTest, KeptVerticesComeOutInKeyOrder) {
   // Only old 1 and 3 merge, yet every vertex is renumbered in (x, y, z) order.
-  CompactMesh mesh = makeMesh({{3, 0, 0}, {1, 0, 0}, {2, 0, 0}, {1, 0, 0}, {1, -1, 7}, {1, 0, -2}},
-                              {0, 1, 2, 3, 4, 5});
+  CompactMesh mesh =
+      meshFromCorners({{3, 0, 0}, {1, 0, 0}, {2, 0, 0}, {1, 0, 0}, {1, -1, 7}, {1, 0, -2}},
+                      {0, 1, 2, 3, 4, 5});
   Remap remap;
   compact(mesh, remap);
   // Sorted: (1,-1,7) -> 0, (1,0,-2) -> 1, (1,0,0) -> 2, (2,0,0) -> 3, (3,0,0) -> 4.
@@ -226,7 +223,7 @@ TEST_F(CompactTest, KeyUsesOwnNormalsThenUVsButNeverUVsAlone) {
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.name);
-    CompactMesh mesh = makeMesh({{1, 1, 1}, {1, 1, 1}}, {0, 1, 1});
+    CompactMesh mesh = meshFromCorners({{1, 1, 1}, {1, 1, 1}}, {0, 1, 1});
     if (c.normals != None) {
       mesh.allocNormalArray();
       mesh.setNormalsComputed(c.normals == Computed);
@@ -263,7 +260,7 @@ TEST_F(CompactTest, KeyUsesOwnNormalsThenUVsButNeverUVsAlone) {
 
 TEST_F(CompactTest, NormalsOrderTheKeyAfterPositions) {
   // Same position, own normals: sorted by normal, so old 0 (nz = 1) comes after old 1 (nz = -1).
-  CompactMesh mesh = makeMesh({{0, 0, 0}, {0, 0, 0}, {5, 0, 0}, {5, 0, 0}});
+  CompactMesh mesh = meshFromCorners({{0, 0, 0}, {0, 0, 0}, {5, 0, 0}, {5, 0, 0}});
   mesh.allocNormalArray();
   mesh.getNormals()[0].set(0, 0, 1);
   mesh.getNormals()[1].set(0, 0, -1);
@@ -307,7 +304,7 @@ TEST_F(CompactTest, ToleranceRunsAreMeasuredFromTheirFirstMember) {
     std::vector<MeshVertex> v;
     for (float x : c.x)
       v.push_back({x, 0, 0});
-    CompactMesh mesh = makeMesh(v);
+    CompactMesh mesh = meshFromCorners(v);
     WithinOne checker;
     zoUtil::Progress progress;
     Remap remap;
@@ -345,7 +342,7 @@ CompactMesh latticeMesh(int n, unsigned seed, bool withNaN) {
   std::vector<int> corners;
   for (int i = 0; i + 2 < n; i += 3)
     corners.insert(corners.end(), {i, i + 1, i + 2});
-  CompactMesh mesh = makeMesh(v, corners);
+  CompactMesh mesh = meshFromCorners(v, corners);
   zoGeomTest::addTaggedVertexData(mesh, true);
   return mesh;
 }
@@ -399,7 +396,7 @@ TEST_F(CompactTest, NaNVerticesSortLastAndMergeWithNothing) {
 }
 
 TEST_F(CompactTest, NaNNormalsInTheKeyMergeWithNothing) {
-  CompactMesh mesh = makeMesh(std::vector<MeshVertex>(40, MeshVertex(1, 2, 3)));
+  CompactMesh mesh = meshFromCorners(std::vector<MeshVertex>(40, MeshVertex(1, 2, 3)));
   mesh.allocNormalArray();
   for (int i = 0; i < 40; ++i)
     mesh.getNormals()[i].set(i % 2 ? NaN : 0.0f, 0, 1);
@@ -468,7 +465,7 @@ TEST_F(CompactTest, TiedKeysKeepTheirOldIndexOrder) {
   for (int threads : {1, 4}) {
     SCOPED_TRACE(threads);
     ASSERT_TRUE(zoUtil::ThreadPool::setSharedThreadCount(threads));
-    CompactMesh mesh = makeMesh(v);
+    CompactMesh mesh = meshFromCorners(v);
     SameSignedZeros checker;
     zoUtil::Progress progress;
     Remap remap;
@@ -510,7 +507,7 @@ TEST_F(CompactTest, TiedKeysKeepTheirOldIndexOrder) {
 
 TEST_F(CompactTest, CornersOutsideTheVertexRangeDropTheirTriangles) {
   CompactMesh mesh =
-      makeMesh({{0, 0, 0}, {0, 0, 0}, {1, 0, 0}}, {0, 1, 2, 0, 9, 2, -1, 1, 2, 2, 1, 0});
+      meshFromCorners({{0, 0, 0}, {0, 0, 0}, {1, 0, 0}}, {0, 1, 2, 0, 9, 2, -1, 1, 2, 2, 1, 0});
   zoGeomTest::NoticeRecorder notices(mesh);
   Remap remap;
   compact(mesh, remap);
@@ -532,7 +529,7 @@ TEST_F(CompactTest, BadTrianglesGoWhetherOrNotAnythingMerges) {
       std::vector<MeshVertex> v = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
       if (merges)
         v.push_back({0, 0, 0});
-      CompactMesh mesh = makeMesh(v, {0, 1, 2, 0, bad, 2});
+      CompactMesh mesh = meshFromCorners(v, {0, 1, 2, 0, bad, 2});
       if (merges && bad == 3)
         continue; // 3 names the duplicate vertex: a good corner
       zoGeomTest::NoticeRecorder notices(mesh);

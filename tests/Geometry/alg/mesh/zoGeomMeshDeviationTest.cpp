@@ -14,7 +14,7 @@
 #include "Geometry/alg/mesh/zoGeomMeshPrimitives.h"
 #include "Geometry/defs/zoGeomOctree.h"
 #include "Geometry/defs/zoGeomOctreeTris.h"
-#include "zoGeomMeshSurfaces.h"
+#include "support/zoTestSurfaces.h"
 
 using namespace zoGeom;
 using zoLinear::AffineMatrix;

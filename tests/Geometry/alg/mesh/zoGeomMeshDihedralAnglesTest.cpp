@@ -8,8 +8,8 @@
 #include "Base/zoUtil/zoUtilThreadPool.h"
 #include "Geometry/alg/mesh/zoGeomMeshPrimitives.h"
 #include "Geometry/defs/zoGeomDebug.h"
-#include "zoGeomMeshQualityFixtures.h"
-#include "zoGeomMeshSurfaces.h"
+#include "support/zoTestQualityFixtures.h"
+#include "support/zoTestSurfaces.h"
 #include "support/zoTestDebugCapture.h"
 
 using namespace zoGeom;

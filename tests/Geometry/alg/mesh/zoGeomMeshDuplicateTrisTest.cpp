@@ -7,9 +7,9 @@
 
 #include "Base/zoUtil/zoUtilThreadPool.h"
 #include "Geometry/defs/zoGeomDebug.h"
-#include "zoGeomMeshQualityFixtures.h"
-#include "zoGeomMeshRemapCheck.h"
-#include "zoGeomMeshSurfaces.h"
+#include "support/zoTestQualityFixtures.h"
+#include "support/zoTestRemapCheck.h"
+#include "support/zoTestSurfaces.h"
 #include "support/zoTestDebugCapture.h"
 #include "support/zoTestMeshes.h"
 #include "support/zoTestObj.h"

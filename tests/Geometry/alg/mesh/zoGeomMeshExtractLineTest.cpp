@@ -8,7 +8,7 @@
 #include "Geometry/defs/zoGeomCompactMesh.h"
 #include "Geometry/defs/zoGeomMeshCurve.h"
 #include "Geometry/defs/zoGeomMeshSequence.h"
-#include "zoGeomMeshSurfaces.h"
+#include "support/zoTestSurfaces.h"
 
 using namespace zoGeom;
 

@@ -10,7 +10,7 @@
 #include "Geometry/defs/zoGeomDebug.h"
 #include "Geometry/defs/zoGeomMeshSubset.h"
 #include "support/zoTestDebugCapture.h"
-#include "zoGeomMeshRemapCheck.h"
+#include "support/zoTestRemapCheck.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "Geometry/alg/mesh/zoGeomMeshLinePrimitives.h"
 #include "Geometry/defs/zoGeomBoundingBox.h"
 #include "Geometry/defs/zoGeomCompactMesh.h"
-#include "zoGeomMeshCheck.h"
+#include "support/zoTestMeshCheck.h"
 
 using namespace zoGeom;
 using zoGeomTest::expectVertex;

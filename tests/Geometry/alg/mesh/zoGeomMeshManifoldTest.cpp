@@ -7,10 +7,10 @@
 #include <string>
 
 #include "Geometry/defs/zoGeomDebug.h"
-#include "zoGeomMeshCheck.h"
-#include "zoGeomMeshQualityFixtures.h"
-#include "zoGeomMeshRemapCheck.h"
-#include "zoGeomMeshSurfaces.h"
+#include "support/zoTestMeshCheck.h"
+#include "support/zoTestQualityFixtures.h"
+#include "support/zoTestRemapCheck.h"
+#include "support/zoTestSurfaces.h"
 #include "support/zoTestDebugCapture.h"
 #include "support/zoTestMeshes.h"
 #include "support/zoTestObj.h"

@@ -6,7 +6,7 @@
 
 #include "Geometry/alg/mesh/zoGeomMeshPrimitives.h"
 #include "Geometry/defs/zoGeomCompactMesh.h"
-#include "zoGeomMeshQualityFixtures.h"
+#include "support/zoTestQualityFixtures.h"
 #include "support/zoTestMeshes.h"
 #include "support/zoTestObj.h"
 

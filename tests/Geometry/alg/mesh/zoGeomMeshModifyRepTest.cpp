@@ -18,8 +18,8 @@
 #include "Geometry/defs/zoGeomRemap.h"
 #include "support/zoTestDebugCapture.h"
 #include "support/zoTestTopoMeshCheck.h"
-#include "zoGeomMeshCheck.h"
-#include "zoGeomMeshRemapCheck.h"
+#include "support/zoTestMeshCheck.h"
+#include "support/zoTestRemapCheck.h"
 
 using namespace zoGeom;
 

@@ -12,13 +12,15 @@
 #include "Geometry/defs/zoGeomCompactMesh.h"
 #include "Geometry/defs/zoGeomDebug.h"
 #include "support/zoTestDebugCapture.h"
-#include "zoGeomMeshRemapCheck.h"
-#include "zoGeomMeshSurfaces.h"
+#include "support/zoTestRemapCheck.h"
+#include "support/zoTestSurfaces.h"
 
 using zoGeom::CompactMesh;
 using zoGeomTest::NoticeRecorder;
 
 namespace {
+
+using zoGeomTest::meshFromCorners;
 
 // Angle in radians between a stored normal and a reference direction.
 double angleTo(zoGeom::MeshNormal const& n, zoLinear::Vector const& ref) {
@@ -27,13 +29,6 @@ double angleTo(zoGeom::MeshNormal const& n, zoLinear::Vector const& ref) {
 
 double lengthOf(zoGeom::MeshNormal const& n) {
   return zoLinear::Vector(n.x, n.y, n.z).length();
-}
-
-CompactMesh meshOf(std::vector<float> const& xyz, std::vector<int> const& corners) {
-  CompactMesh mesh;
-  mesh.copyVertices(static_cast<int>(xyz.size() / 3), xyz.data());
-  mesh.copyTriangles(static_cast<int>(corners.size() / 3), corners.data());
-  return mesh;
 }
 
 std::vector<float> normalsOf(CompactMesh const& mesh) {
@@ -138,7 +133,7 @@ TEST(MeshNormals, SmallCasesOfVertexNormals) {
        {0, 0, 1, 0, 0, 1, 0, 0, 1}},
   };
   for (Case const& c : cases) {
-    CompactMesh mesh = meshOf(c.xyz, c.corners);
+    CompactMesh mesh = meshFromCorners(c.xyz, c.corners);
     NoticeRecorder notices(mesh);
     zoGeom::meshComputeNormals(mesh);
     std::vector<float> const got = normalsOf(mesh);
@@ -156,7 +151,7 @@ TEST(MeshNormals, SmallCasesOfVertexNormals) {
 TEST(MeshNormals, TriangleNormalsNoticesAndLines) {
   // Two triangles in the plane x = 0, the second degenerate (its corners lie on a line).
   // The first normal is cross((0,-2,2), (0,-2,0)) = (4, 0, 0), which normalises exactly.
-  CompactMesh mesh = meshOf({0, 0, 0, 0, 2, 0, 0, 0, 2, 0, 1, 1}, {0, 1, 2, 1, 3, 2});
+  CompactMesh mesh = meshFromCorners({0, 0, 0, 0, 2, 0, 0, 0, 2, 0, 1, 1}, {0, 1, 2, 1, 3, 2});
   NoticeRecorder notices(mesh);
   zoTest::DebugCapture log(zoGeom::debugChannel());
   zoGeom::meshComputeTriangleNormals(mesh);
@@ -177,7 +172,7 @@ TEST(MeshNormals, TriangleNormalsNoticesAndLines) {
 
   // Nothing to do: no line, no notice, nothing allocated.
   CompactMesh empty;
-  CompactMesh pointsOnly = meshOf({0, 0, 0, 1, 1, 1}, {});
+  CompactMesh pointsOnly = meshFromCorners({0, 0, 0, 1, 1, 1}, {});
   NoticeRecorder emptyNotices(empty), pointNotices(pointsOnly);
   log.clear();
   zoGeom::meshComputeNormals(empty);
@@ -237,7 +232,7 @@ TEST(MeshNormals, NormalizeArrays) {
 }
 
 TEST(MeshNormals, NormalizeMeshKeepsTheFlagAndNeedsNormals) {
-  CompactMesh mesh = meshOf({0, 0, 0, 1, 0, 0}, {});
+  CompactMesh mesh = meshFromCorners({0, 0, 0, 1, 0, 0}, {});
   // Without normals nothing is touched and nothing announced.
   {
     NoticeRecorder notices(mesh);

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -20,7 +21,7 @@
 #include "support/zoTestFiles.h"
 #include "support/zoTestMeshes.h"
 #include "support/zoTestObj.h"
-#include "zoGeomMeshCheck.h"
+#include "support/zoTestMeshCheck.h"
 
 using namespace zoGeom;
 using zoGeomTest::NoticeLog;
@@ -475,4 +476,31 @@ TEST_F(ObjFiles, HostileInputIsReadSafely) {
   CompactMesh m;
   ASSERT_TRUE(readText(longNumber, m));
   EXPECT_EQ(m.getVertices()[0].x, 1.5555555555f);
+}
+
+TEST_F(ObjFiles, MeshFolderFromTheEnvironmentWinsOverTheBuiltInOne) {
+  // A unit square of two triangles in a folder of its own, found only through the variable.
+  writeFile(path("square.obj"), "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3\nf 1 3 4\n");
+  char const* before = std::getenv("ZOGEOM_MESH_DIR");
+  std::string const saved = before ? before : "";
+  ASSERT_EQ(setenv("ZOGEOM_MESH_DIR", m_dir.c_str(), 1), 0);
+  std::string const dir = zoTest::meshDir();
+  std::string const found = zoTest::meshPath("square.obj");
+  std::string const missing = zoTest::meshPath("bunny.obj");
+  // Empty is taken as unset.
+  ASSERT_EQ(setenv("ZOGEOM_MESH_DIR", "", 1), 0);
+  std::string const builtIn = zoTest::meshDir();
+  if (before)
+    setenv("ZOGEOM_MESH_DIR", saved.c_str(), 1);
+  else
+    unsetenv("ZOGEOM_MESH_DIR");
+
+  EXPECT_EQ(dir, m_dir.string());
+  EXPECT_EQ(found, path("square.obj"));
+  EXPECT_EQ(missing, "");
+  EXPECT_EQ(builtIn, ZOGEOM_MESH_DIR);
+  CompactMesh mesh;
+  ASSERT_TRUE(meshReadObj(mesh, zoOS::Filename(found.c_str())));
+  EXPECT_EQ(mesh.getNumVertices(), 4);
+  EXPECT_EQ(mesh.getNumTriangles(), 2);
 }

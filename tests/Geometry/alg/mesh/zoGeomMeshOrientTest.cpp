@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "Geometry/alg/mesh/zoGeomMeshObj.h"
-#include "zoGeomMeshCheck.h"
-#include "zoGeomMeshQualityFixtures.h"
-#include "zoGeomMeshRemapCheck.h"
-#include "zoGeomMeshSurfaces.h"
+#include "support/zoTestMeshCheck.h"
+#include "support/zoTestQualityFixtures.h"
+#include "support/zoTestRemapCheck.h"
+#include "support/zoTestSurfaces.h"
 #include "support/zoTestMeshes.h"
 #include "support/zoTestObj.h"
 

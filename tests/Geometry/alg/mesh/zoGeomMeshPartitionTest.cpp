@@ -19,7 +19,7 @@
 #include "support/zoTestDebugCapture.h"
 #include "support/zoTestMeshes.h"
 #include "support/zoTestObj.h"
-#include "zoGeomMeshSurfaces.h"
+#include "support/zoTestSurfaces.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "Geometry/alg/mesh/zoGeomMeshPrimitives.h"
 #include "Geometry/defs/zoGeomCompactMesh.h"
 #include "Geometry/defs/zoGeomPolyline.h"
-#include "zoGeomMeshCheck.h"
+#include "support/zoTestMeshCheck.h"
 
 using namespace zoGeom;
 using zoGeomTest::expectVertex;

@@ -18,9 +18,9 @@
 #include "support/zoTestDebugCapture.h"
 #include "support/zoTestMeshes.h"
 #include "support/zoTestObj.h"
-#include "zoGeomMeshCheck.h"
-#include "zoGeomMeshStrips.h"
-#include "zoGeomMeshSurfaces.h"
+#include "support/zoTestMeshCheck.h"
+#include "support/zoTestStrips.h"
+#include "support/zoTestSurfaces.h"
 
 using namespace zoGeom;
 using zoGeomTest::NoticeLog;

@@ -6,7 +6,7 @@
 #include "Geometry/defs/zoGeomBitVector.h"
 #include "Geometry/defs/zoGeomCompactMesh.h"
 #include "Geometry/defs/zoGeomRemap.h"
-#include "zoGeomMeshRemapCheck.h"
+#include "support/zoTestRemapCheck.h"
 
 namespace {
 

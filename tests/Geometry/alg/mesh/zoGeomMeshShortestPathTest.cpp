@@ -13,25 +13,18 @@
 #include "Geometry/alg/mesh/zoGeomMeshAdjacency.h"
 #include "Geometry/defs/zoGeomAdjacency.h"
 #include "Geometry/defs/zoGeomCompactMesh.h"
+#include "support/zoTestMeshCheck.h"
 #include "support/zoTestMeshes.h"
 #include "support/zoTestObj.h"
-#include "zoGeomMeshSurfaces.h"
+#include "support/zoTestSurfaces.h"
 
 namespace {
 
 using zoGeom::Array;
 using zoGeom::CompactMesh;
-using zoGeom::MeshAdjTris;
 using zoGeom::MeshAdjVertices;
 
-struct Graph {
-  explicit Graph(CompactMesh const& m) {
-    meshAdjTris(m, tris);
-    meshAdjVertices(m, tris, vertices);
-  }
-  MeshAdjTris tris;
-  MeshAdjVertices vertices;
-};
+using Graph = zoGeomTest::Adjacency;
 
 double edgeLength(CompactMesh const& m, int a, int b) {
   zoGeom::MeshVertex const& p = m.getVertices()[a];

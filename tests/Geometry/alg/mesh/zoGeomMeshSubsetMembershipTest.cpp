@@ -12,19 +12,16 @@
 #include "Geometry/defs/zoGeomCompactMesh.h"
 #include "Geometry/defs/zoGeomMeshSubset.h"
 #include "Geometry/defs/zoGeomRemap.h"
+#include "support/zoTestSurfaces.h"
 
 namespace {
+
+using zoGeomTest::meshFromCorners;
 
 using zoGeom::ArrayOfSets;
 using zoGeom::CompactMesh;
 using zoGeom::MeshSubset;
 using Subsets = zo::list<zo::Reference<MeshSubset> >;
-
-CompactMesh meshOf(int numVertices, std::vector<int> const& corners) {
-  CompactMesh m(numVertices);
-  m.copyTriangles(static_cast<int>(corners.size() / 3), corners.data());
-  return m;
-}
 
 zo::Reference<MeshSubset> subset(std::vector<int> const& vertices, std::vector<int> const& tris) {
   return zo::Reference<MeshSubset>(new MeshSubset(static_cast<int>(vertices.size()),
@@ -57,7 +54,7 @@ std::vector<std::pair<int, int> > linesOf(CompactMesh const& mesh) {
 //   | \ | \ |      subset 1: triangles 2, 3; vertices 1 2 4 5
 //   0---1---2      subset 2: triangle 1 again (the last listing wins), vertex 4 twice
 TEST(MeshSubsetMembership, TrianglesAndVerticesOfAPartition) {
-  CompactMesh const mesh = meshOf(6, {0, 1, 3, 1, 4, 3, 1, 2, 4, 2, 5, 4});
+  CompactMesh const mesh = meshFromCorners(6, {0, 1, 3, 1, 4, 3, 1, 2, 4, 2, 5, 4});
   Subsets subsets{subset({0, 1, 3, 4}, {0, 1}), subset({1, 2, 4, 5}, {2, 3}),
                   subset({4, 4}, {1})};
   zoGeom::Remap tri;
@@ -80,7 +77,7 @@ TEST(MeshSubsetMembership, TrianglesAndVerticesOfAPartition) {
 // null subsets are skipped without touching memory they do not own, while the subsets' positions
 // still count.
 TEST(MeshSubsetMembership, EmptyListsAndBadIndices) {
-  CompactMesh const mesh = meshOf(3, {0, 1, 2});
+  CompactMesh const mesh = meshFromCorners(3, {0, 1, 2});
   zoGeom::Remap tri;
   ArrayOfSets vert;
   zoGeom::meshTriSubsetMembership(mesh, Subsets(), tri);
@@ -114,7 +111,7 @@ TEST(MeshTrianglesAsLines, DistinctSortedEdges) {
       {"degenerate (a, a, b)", 2, {1, 1, 0}, {{0, 1}, {1, 1}}},
   };
   for (Case const& c : cases) {
-    CompactMesh const mesh = meshOf(c.numVertices, c.corners);
+    CompactMesh const mesh = meshFromCorners(c.numVertices, c.corners);
     EXPECT_EQ(linesOf(mesh), c.lines) << c.name;
   }
 }
@@ -138,7 +135,7 @@ TEST(MeshTrianglesAsLines, MatchesASetOfPairs) {
         want.insert({std::min(a, b), std::max(a, b)});
       }
     std::vector<std::pair<int, int> > const wantList(want.begin(), want.end());
-    EXPECT_EQ(linesOf(meshOf(V, c)), wantList);
+    EXPECT_EQ(linesOf(meshFromCorners(V, c)), wantList);
   }
 }
 

@@ -13,7 +13,7 @@
 #include "support/zoTestDebugCapture.h"
 #include "support/zoTestFiles.h"
 #include "support/zoTestMeshes.h"
-#include "zoGeomMeshCheck.h"
+#include "support/zoTestMeshCheck.h"
 
 using namespace zoGeom;
 using zoGeomTest::NoticeLog;

@@ -18,7 +18,7 @@
 #include "Geometry/defs/zoGeomMeshModification.h"
 #include "Geometry/defs/zoGeomTopoMesh.h"
 #include "support/zoTestTopoMeshCheck.h"
-#include "zoGeomMeshRemapCheck.h"
+#include "support/zoTestRemapCheck.h"
 
 using zoGeom::CompactMesh;
 using zoGeom::PointMesh;

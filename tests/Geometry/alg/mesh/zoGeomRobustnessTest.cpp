@@ -9,9 +9,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,22 +24,29 @@
 #include "Geometry/alg/mesh/zoGeomMeshArea.h"
 #include "Geometry/alg/mesh/zoGeomMeshBoundaries.h"
 #include "Geometry/alg/mesh/zoGeomMeshBoundingBox.h"
+#include "Geometry/alg/mesh/zoGeomDeformDiffusion.h"
 #include "Geometry/alg/mesh/zoGeomMeshClosestPoint.h"
 #include "Geometry/alg/mesh/zoGeomMeshClosestPtOnLine.h"
 #include "Geometry/alg/mesh/zoGeomMeshCompact.h"
 #include "Geometry/alg/mesh/zoGeomMeshComponents.h"
 #include "Geometry/alg/mesh/zoGeomMeshComputeCurvature.h"
+#include "Geometry/alg/mesh/zoGeomMeshConcatenate.h"
 #include "Geometry/alg/mesh/zoGeomMeshDeleteSelected.h"
 #include "Geometry/alg/mesh/zoGeomMeshExtract.h"
+#include "Geometry/alg/mesh/zoGeomMeshHoleFill.h"
 #include "Geometry/alg/mesh/zoGeomMeshInterpolate.h"
 #include "Geometry/alg/mesh/zoGeomMeshLineProximity.h"
 #include "Geometry/alg/mesh/zoGeomMeshLongestEdge.h"
+#include "Geometry/alg/mesh/zoGeomMeshMerge.h"
 #include "Geometry/alg/mesh/zoGeomMeshModifyRep.h"
 #include "Geometry/alg/mesh/zoGeomMeshNormals.h"
 #include "Geometry/alg/mesh/zoGeomMeshObj.h"
 #include "Geometry/alg/mesh/zoGeomMeshOctreePartition.h"
+#include "Geometry/alg/mesh/zoGeomMeshOffset.h"
 #include "Geometry/alg/mesh/zoGeomMeshPartition.h"
+#include "Geometry/alg/mesh/zoGeomMeshReduce.h"
 #include "Geometry/alg/mesh/zoGeomMeshShortestPath.h"
+#include "Geometry/alg/mesh/zoGeomMeshSmooth.h"
 #include "Geometry/alg/mesh/zoGeomMeshSubsetMembership.h"
 #include "Geometry/alg/mesh/zoGeomMeshTransform.h"
 #include "Geometry/alg/spatial/zoGeomOctreeIntersect.h"
@@ -56,7 +65,8 @@
 #include "support/zoTestHostile.h"
 #include "support/zoTestMeshes.h"
 #include "support/zoTestObj.h"
-#include "zoGeomMeshRemapCheck.h"
+#include "support/zoTestMeshCheck.h"
+#include "support/zoTestRemapCheck.h"
 
 using namespace zoGeom;
 
@@ -137,15 +147,7 @@ void vertexOctree(CompactMesh const& m, Octree& out) {
   out.swap(built);
 }
 
-// Both vertex adjacencies of a mesh.
-struct Adjacency {
-  explicit Adjacency(CompactMesh const& m) {
-    meshAdjTris(m, tris);
-    meshAdjVertices(m, tris, vertices);
-  }
-  MeshAdjTris tris;
-  MeshAdjVertices vertices;
-};
+using zoGeomTest::Adjacency;
 
 struct Operation {
   char const* name;
@@ -407,6 +409,107 @@ Operation const kOperations[] = {
          for (int c = 0; c < 3; ++c)
            EXPECT_TRUE(m.getTriangles()[t][c] >= 0 && m.getTriangles()[t][c] < m.getNumVertices());
        return Bytes().add(remap.data(), remap.size()).s;
+     }},
+    {"meshHoleFill", false,
+     [](CompactMesh& m) {
+       MeshAdjTris adj;
+       meshAdjTris(m, adj);
+       MeshAdjVertices adjVertices;
+       meshAdjVertices(m, adj, adjVertices);
+       MeshBoundaries boundaries;
+       meshComputeBoundary(m, adj, adjVertices, boundaries);
+       zo::list<int> holes = {-1, boundaries.size()};
+       for (int i = 0; i < boundaries.size(); ++i)
+         holes.push_back(i);
+       zoUtil::Progress progress;
+       int const filled = meshHoleFill(m, adj, adjVertices, boundaries, holes, HoleFair, progress);
+       return Bytes().add(filled).s;
+     }},
+    {"meshReduceToFraction", false,
+     [](CompactMesh& m) {
+       zoUtil::Progress progress;
+       zo::vector<zoLinear::Point> removed;
+       meshReduceToFraction(m, 0.3, progress, removed);
+       return Bytes().add(removed.data(), static_cast<long>(removed.size())).s;
+     }},
+    {"meshReduceWithTolerance", false,
+     [](CompactMesh& m) {
+       // 1 % of the finite vertices' extent.
+       double lo = HUGE_VAL, hi = -HUGE_VAL;
+       for (int i = 0; i < 3 * m.getNumVertices(); ++i)
+         if (std::isfinite(m.getVerticesRaw()[i])) {
+           lo = std::min(lo, double(m.getVerticesRaw()[i]));
+           hi = std::max(hi, double(m.getVerticesRaw()[i]));
+         }
+       zoUtil::Progress progress;
+       zo::vector<zoLinear::Point> removed;
+       double const tolerance = hi > lo ? 0.01 * (hi - lo) : 0.0;
+       double const deviation = meshReduceWithTolerance(m, tolerance, progress, removed);
+       EXPECT_TRUE(deviation >= 0.0 && deviation <= tolerance);
+       return Bytes().add(deviation).add(removed.data(), static_cast<long>(removed.size())).s;
+     }},
+    {"MeshMerge", false,
+     [](CompactMesh& m) {
+       CompactMesh const copy = m;
+       zoLinear::AffineMatrixFlt shift = zoLinear::AffineMatrixFlt::Identity;
+       shift[9] = 0.25f;
+       zo::list<MeshPlacement> sources{MeshPlacement(shift, const_cast<CompactMesh*>(&copy)),
+                                       MeshPlacement(shift, &m)};
+       zoUtil::Progress progress;
+       MeshMerge(m, sources, 1e-3f).merge(progress);
+       for (int t = 0; t < m.getNumTriangles(); ++t)
+         for (int c = 0; c < 3; ++c)
+           EXPECT_TRUE(m.getTriangles()[t][c] >= 0 && m.getTriangles()[t][c] < m.getNumVertices());
+       return std::string();
+     }},
+    {"meshConcatenate", true,
+     [](CompactMesh& m) {
+       zoLinear::AffineMatrixFlt mirror = zoLinear::AffineMatrixFlt::Identity;
+       mirror[0] = -1.0f;
+       zo::list<MeshPlacement> list{MeshPlacement(mirror, &m),
+                                    MeshPlacement(zoLinear::AffineMatrixFlt::Identity, &m)};
+       zo::vector<bool> flags;
+       testDeterminants(list, flags);
+       CompactMesh dst;
+       meshConcatenate(dst, list, nullptr, &flags);
+       return meshBytes(dst);
+     }},
+    {"meshSmoothLaplacian and meshSmoothBilateral", false,
+     [](CompactMesh& m) {
+       selectSome(m);
+       Adjacency const adjacency(m);
+       zoUtil::Progress progress;
+       meshSmoothLaplacian(m, adjacency.vertices, progress);
+       meshSmoothBilateral(m, adjacency.vertices, 0.5, progress);
+       return std::string();
+     }},
+    {"DeformDiffusion", false,
+     [](CompactMesh& m) {
+       Adjacency const adjacency(m);
+       DeformDiffusion deform(m, adjacency.tris, adjacency.vertices);
+       int const n = m.getNumVertices();
+       Array<int> handles(n > 1 ? 3 : 0);
+       for (int k = 0; k < handles.size(); ++k)
+         handles[k] = (k * (n - 1)) / 2;
+       Array<zoLinear::Vector> d(handles.size());
+       for (int k = 0; k < d.size(); ++k)
+         d[k] = zoLinear::Vector(0.1 * k, 0.0, -0.2);
+       bool const ok = deform.initialize(handles) && deform.deform(d);
+       return Bytes().add(ok).s;
+     }},
+    {"MeshOffset", true,
+     [](CompactMesh& m) {
+       Adjacency const adjacency(m);
+       MeshBoundaries boundaries;
+       meshComputeBoundary(m, adjacency.tris, adjacency.vertices, boundaries);
+       Octree octree;
+       vertexOctree(m, octree);
+       MeshOffset offset(m, octree, boundaries, adjacency.tris, 0.05);
+       Array<int> vertexMap, offsetMap;
+       std::unique_ptr<CompactMesh> shell(offset.calculate(vertexMap, offsetMap));
+       std::unique_ptr<CompactMesh> surface(offset.calculate(false));
+       return meshBytes(*shell) + meshBytes(*surface) +
+              Bytes().add(offsetMap.data(), offsetMap.size()).s;
      }},
 };
 

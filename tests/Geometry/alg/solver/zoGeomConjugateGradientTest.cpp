@@ -6,7 +6,7 @@
 
 #include "Base/zoLinear/zoLinearTolerance.h"
 #include "Geometry/alg/solver/zoGeomConjugateGradient.h"
-#include "zoGeomSolverFixtures.h"
+#include "support/zoTestSolverFixtures.h"
 
 using zoGeom::ConjugateGradient;
 using zoGeom::DiagonalPreconditioner;

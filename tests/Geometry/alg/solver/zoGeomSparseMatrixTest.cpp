@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Geometry/alg/solver/zoGeomSparseMatrix.h"
-#include "zoGeomSolverFixtures.h"
+#include "support/zoTestSolverFixtures.h"
 
 using zoGeom::Array;
 using zoGeom::NVector;

@@ -162,16 +162,17 @@ TEST(PlaneFit, NoPointsAndNonFiniteInput) {
 }
 
 // The normal against an eigen solve of the same scatter matrix, within the bounds the header
-// states. Nearly vertical noisy planes are left out: there the bound does not hold.
+// states, for rings of any tilt and for rings whose normal lies within 2 degrees of the xy plane
+// (where the reduction alone can be off by up to 90 degrees).
 TEST(PlaneFit, NoisySetsStayNearTheSmallestEigenvector) {
   std::mt19937 rng(5);
   std::uniform_real_distribution<double> u(-1, 1);
-  double worstRing = 0, worstSquare = 0;
+  double worstRing = 0, worstVertical = 0, worstSquare = 0;
   for (int trial = 0; trial < 2000; ++trial) {
     // A vertex and its six neighbours on the unit circle, heights within 10 % of the edge length,
-    // the whole ring tilted and moved. Rings whose eigenvector lies within 2 degrees of the xy plane
-    // are not held to the bound.
-    Normal const axis(u(rng), u(rng), u(rng));
+    // the whole ring tilted and moved; every other ring stands nearly upright.
+    Normal const axis = trial % 2 ? Normal(u(rng), u(rng), u(rng))
+                                  : Normal(u(rng), u(rng), 0.035 * u(rng));
     Normal const e1(axis.orthogonalVector());
     Normal const e2(zoLinear::cross(axis, e1));
     Point const o(10 * u(rng), 10 * u(rng), 10 * u(rng));
@@ -187,8 +188,8 @@ TEST(PlaneFit, NoisySetsStayNearTheSmallestEigenvector) {
     smallestEigen(m, eig, vals);
     Plane pl;
     ASSERT_EQ(zoGeom::fit(7, ring.data(), pl), 2);
-    if (std::fabs(eig.z) >= std::sin(2 / kDeg) * eig.length())
-      worstRing = std::fmax(worstRing, angleDeg(pl.normal, eig));
+    double& worst = trial % 2 ? worstRing : worstVertical;
+    worst = std::fmax(worst, angleDeg(pl.normal, eig));
 
     std::vector<Point> sq;
     for (int k = 0; k < 8; ++k) sq.push_back(Point(u(rng), u(rng), 0.1 * u(rng)));
@@ -197,8 +198,9 @@ TEST(PlaneFit, NoisySetsStayNearTheSmallestEigenvector) {
     ASSERT_EQ(zoGeom::fit(8, sq.data(), pl), 2);
     if (vals[0] < 0.1 * vals[1]) worstSquare = std::fmax(worstSquare, angleDeg(pl.normal, eig));
   }
-  EXPECT_LT(worstRing, 2.2);
-  EXPECT_LT(worstSquare, 6.4);
+  EXPECT_LT(worstRing, 0.01);
+  EXPECT_LT(worstVertical, 0.01);
+  EXPECT_LT(worstSquare, 0.1);
 }
 
 // Large sets run in blocks on the pool: the same bits on one thread and several, and the float

@@ -13,6 +13,8 @@
 
 #include "Base/zo/zoContainers.h"
 #include "Base/zoRTB/zoRTBSignal.h"
+#include "Geometry/alg/mesh/zoGeomMeshAdjacency.h"
+#include "Geometry/defs/zoGeomAdjacency.h"
 #include "Geometry/defs/zoGeomCompactMesh.h"
 #include "Geometry/defs/zoGeomMeshModification.h"
 
@@ -26,6 +28,16 @@ inline void expectVertex(zoGeom::CompactMesh const& m, int i, float x, float y, 
   EXPECT_NEAR(v.y, y, tol) << "vertex " << i;
   EXPECT_NEAR(v.z, z, tol) << "vertex " << i;
 }
+
+// Both vertex adjacencies of a mesh.
+struct Adjacency {
+  explicit Adjacency(zoGeom::CompactMesh const& m) {
+    zoGeom::meshAdjTris(m, tris);
+    zoGeom::meshAdjVertices(m, tris, vertices);
+  }
+  zoGeom::MeshAdjTris tris;
+  zoGeom::MeshAdjVertices vertices;
+};
 
 // Records the type and markers of each change notice a mesh sends.
 class NoticeLog {

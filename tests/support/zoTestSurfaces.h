@@ -1,13 +1,40 @@
 #pragma once
 
-// Small analytic surfaces built in code for the normal and curvature tests.
+// Meshes built in code for the tests: a mesh from given corners, a flat grid, a cylinder.
 
 #include <cmath>
+#include <cstddef>
 #include <vector>
 
 #include "Geometry/defs/zoGeomCompactMesh.h"
 
 namespace zoGeomTest {
+
+// A mesh of the given positions (x, y, z triples) and triangles (corner triples).
+inline zoGeom::CompactMesh meshFromCorners(std::vector<float> const& xyz,
+                                           std::vector<int> const& corners) {
+  zoGeom::CompactMesh mesh;
+  mesh.copyVertices(static_cast<int>(xyz.size() / 3), xyz.data());
+  mesh.copyTriangles(static_cast<int>(corners.size() / 3), corners.data());
+  return mesh;
+}
+
+// The same with the positions as vertices.
+inline zoGeom::CompactMesh meshFromCorners(std::vector<zoGeom::MeshVertex> const& vertices,
+                                           std::vector<int> const& corners = {}) {
+  zoGeom::CompactMesh mesh(static_cast<int>(vertices.size()));
+  for (std::size_t i = 0; i < vertices.size(); ++i)
+    mesh.getVertices()[i] = vertices[i];
+  mesh.copyTriangles(static_cast<int>(corners.size() / 3), corners.data());
+  return mesh;
+}
+
+// numVertices vertices at the origin and the given triangles, for tests of topology alone.
+inline zoGeom::CompactMesh meshFromCorners(int numVertices, std::vector<int> const& corners) {
+  zoGeom::CompactMesh mesh(numVertices);
+  mesh.copyTriangles(static_cast<int>(corners.size() / 3), corners.data());
+  return mesh;
+}
 
 // Open cylinder of radius r around the z axis from z = 0 to z = height: rings + 1 rings of
 // `segments` vertices, vertex j * segments + i at angle 2 pi i / segments on ring j, each quad

@@ -11,7 +11,7 @@
 #include "Geometry/defs/zoGeomAdjacency.h"
 #include "Geometry/defs/zoGeomCompactMesh.h"
 #include "Geometry/defs/zoGeomRemap.h"
-#include "zoGeomMeshRemapCheck.h"
+#include "support/zoTestRemapCheck.h"
 
 namespace zoGeomTest {
 
