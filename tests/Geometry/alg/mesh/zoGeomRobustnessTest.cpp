@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -25,17 +26,23 @@
 #include "Geometry/alg/mesh/zoGeomMeshBoundaries.h"
 #include "Geometry/alg/mesh/zoGeomMeshBoundingBox.h"
 #include "Geometry/alg/mesh/zoGeomDeformDiffusion.h"
+#include "Geometry/alg/mesh/zoGeomMeshCharacteristics.h"
 #include "Geometry/alg/mesh/zoGeomMeshClosestPoint.h"
+#include "Geometry/alg/mesh/zoGeomMeshClosestPtOnLine.h"
 #include "Geometry/alg/mesh/zoGeomMeshCompact.h"
 #include "Geometry/alg/mesh/zoGeomMeshComponents.h"
 #include "Geometry/alg/mesh/zoGeomMeshComputeCurvature.h"
 #include "Geometry/alg/mesh/zoGeomMeshConcatenate.h"
+#include "Geometry/alg/mesh/zoGeomMeshCut.h"
 #include "Geometry/alg/mesh/zoGeomMeshDeleteSelected.h"
 #include "Geometry/alg/mesh/zoGeomMeshExtract.h"
 #include "Geometry/alg/mesh/zoGeomMeshOrthoProj.h"
 #include "Geometry/alg/mesh/zoGeomMeshTriangulate.h"
 #include "Geometry/alg/mesh/zoGeomMeshBoundaryConvex.h"
 #include "Geometry/alg/mesh/zoGeomMeshHoleFill.h"
+#include "Geometry/alg/mesh/zoGeomMeshInterpolate.h"
+#include "Geometry/alg/mesh/zoGeomMeshIntersect.h"
+#include "Geometry/alg/mesh/zoGeomMeshLineProximity.h"
 #include "Geometry/alg/mesh/zoGeomMeshLongestEdge.h"
 #include "Geometry/alg/mesh/zoGeomMeshMerge.h"
 #include "Geometry/alg/mesh/zoGeomMeshModifyRep.h"
@@ -43,8 +50,11 @@
 #include "Geometry/alg/mesh/zoGeomMeshObj.h"
 #include "Geometry/alg/mesh/zoGeomMeshOctreePartition.h"
 #include "Geometry/alg/mesh/zoGeomMeshOffset.h"
+#include "Geometry/alg/mesh/zoGeomMeshPartition.h"
 #include "Geometry/alg/mesh/zoGeomMeshReduce.h"
+#include "Geometry/alg/mesh/zoGeomMeshShortestPath.h"
 #include "Geometry/alg/mesh/zoGeomMeshSmooth.h"
+#include "Geometry/alg/mesh/zoGeomMeshSubsetMembership.h"
 #include "Geometry/alg/mesh/zoGeomMeshTransform.h"
 #include "Geometry/alg/spatial/zoGeomOctreeIntersect.h"
 #include "Geometry/alg/spatial/zoGeomRayTriangle.h"
@@ -53,7 +63,10 @@
 #include "Geometry/defs/zoGeomBoundingBox.h"
 #include "Geometry/defs/zoGeomCompactMesh.h"
 #include "Geometry/defs/zoGeomMeshAttributes.h"
+#include "Geometry/defs/zoGeomMeshCoord.h"
 #include "Geometry/defs/zoGeomMeshBoundaries.h"
+#include "Geometry/defs/zoGeomMeshSequence.h"
+#include "Geometry/defs/zoGeomMeshSubset.h"
 #include "Geometry/defs/zoGeomOctree.h"
 #include "Geometry/defs/zoGeomOctreeTris.h"
 #include "Geometry/defs/zoGeomRemap.h"
@@ -225,6 +238,136 @@ Operation const kOperations[] = {
          b.add(query.compute(p, &c)).add(c.triangle);
          b.add(meshClosestPoint(m, octree, adj, p, &d)).add(d.triangle);
          b.add(meshClosestVertex2(m, octree, p));
+       }
+       return b.s;
+     }},
+    {"MeshIntersect", true,
+     [](CompactMesh& m) {
+       Octree octree;
+       vertexOctree(m, octree);
+       OctreeTris tris;
+       computeOctreeTris(m, octree, tris);
+       zoUtil::Progress progress;
+       std::deque<MeshIntersectPair> self, p1, p2;
+       MeshIntersect query(m, octree, tris);
+       query.selfIntersect(progress, self);
+       zoLinear::AffineMatrix shift;
+       shift.m[9] = 0.25;
+       query.intersect(m, octree, tris, shift, progress, p1, p2);
+       // The order across pairs follows the threads' chunks: compare sorted pairs.
+       std::vector<std::pair<int, int>> pairs;
+       for (std::size_t i = 0; i + 1 < self.size(); i += 2)
+         pairs.push_back({self[i].start.triangle, self[i + 1].end.triangle});
+       for (std::size_t i = 0; i < p1.size() && i < p2.size(); ++i)
+         pairs.push_back({-1 - p1[i].end.triangle, p2[i].start.triangle});
+       std::sort(pairs.begin(), pairs.end());
+       Bytes b;
+       b.add(static_cast<int>(self.size())).add(static_cast<int>(p1.size() + p2.size()));
+       return b.add(pairs.data(), static_cast<long>(pairs.size())).s;
+     }},
+    {"MeshCharacteristics", true,
+     [](CompactMesh& m) {
+       MeshCharacteristics report(m);
+       Bytes b;
+       b.add(report.check(63)).add(report.getNumBadTriangles());
+       b.add(report.getNumNonManifoldEdges()).add(report.getNumFoldedTriangles());
+       return b.add(report.getIntersectingTriangles().count()).s;
+     }},
+    {"MeshPartition and polygonalPartition", true,
+     [](CompactMesh& m) {
+       MeshAdjTris adj;
+       meshAdjTris(m, adj);
+       MeshPartition partition(m, adj, 10);
+       zo::list<zo::Reference<MeshSubset> > const subsets = partition.partition();
+       // One polygon per pair of triangles, so some polygons straddle subsets.
+       CompactMesh withPolys = m;
+       withPolys.resizePolyArrays(0, (m.getNumTriangles() + 1) / 2);
+       Remap toPolygon(m.getNumTriangles(), (m.getNumTriangles() + 1) / 2);
+       for (int t = 0; t < m.getNumTriangles(); ++t) toPolygon.set(t, t / 2);
+       MeshTriAdjTris triAdj;
+       meshTriAdjTris(m, triAdj);
+       Bytes b;
+       for (auto const& list : {subsets, polygonalPartition(withPolys, toPolygon, triAdj, subsets)})
+         for (auto const& s : list)
+           b.add(s->getVertices(), s->getNumVertices())
+               .add(s->getTriangles(), s->getNumTriangles());
+       return b.s;
+     }},
+    {"shortest paths", true,
+     [](CompactMesh& m) {
+       Adjacency const adj(m);
+       Array<double> dist;
+       Array<int> pred, path;
+       meshSingleSourceShortestPath(m, adj.vertices, 0, dist, pred);
+       meshShortestPathBetweenVertices(m, adj.vertices, 0, m.getNumVertices() - 1, path);
+       return Bytes().add(dist.data(), dist.size()).add(pred.data(), pred.size())
+           .add(path.data(), path.size()).s;
+     }},
+    {"line proximity", true,
+     [](CompactMesh& m) {
+       // The triangle edges as the line array of a copy.
+       CompactMesh lines = m;
+       int n = 0;
+       int* edges = nullptr;
+       meshTrianglesAsLines(m, n, edges);
+       lines.resizeLineArray(n);
+       std::copy(edges, edges + 2 * n, lines.getLinesRaw());
+       delete[] edges;
+       Octree octree;
+       vertexOctree(lines, octree);
+       OctreeLines table;
+       meshOctreeLines(lines, octree, table);
+       BoundingBox box;
+       meshBoundingBox(m, box);
+       double const d = box.isValid() ? 0.05 * box.diagonalLength() : 1.0;
+       MeshLineProximity batch(lines, octree, table);
+       batch.compute(d);
+       Bytes b;
+       b.add(batch.closeLines.getStarts(), batch.closeLines.getNumSets());
+       b.add(batch.closeLines.getElements(), batch.closeLines.getNumElements());
+       b.add(batch.checkLineStripsClose(0, 0));
+       MeshLineProximity2::Alg alg(lines, octree, table);
+       alg.compute(static_cast<float>(d));
+       zo::Reference<MeshLineProximity2::Context> ctx = alg.allocContext();
+       for (int v = -1; v <= lines.getNumVertices(); ++v) {
+         int const* close = nullptr;
+         b.add(close, alg.getCloseLines(*ctx, v, close));
+       }
+       return b.s;
+     }},
+    {"MeshClosestPtOnLine", true,
+     [](CompactMesh& m) {
+       MeshAdjTris adj;
+       meshAdjTris(m, adj);
+       // The corners of the first triangles, in order, as one polyline.
+       MeshSequence line;
+       int const n = std::min(30, 3 * m.getNumTriangles());
+       line.resize(n, 1);
+       if (n > 0) {
+         line.getLengths()[0] = n;
+         std::copy(m.getTrianglesRaw(), m.getTrianglesRaw() + n, line.getPoints());
+       }
+       line.clearRowStarts();
+       MeshClosestPtOnLine const closest(m, adj, line);
+       Bytes b;
+       for (zoLinear::Point const& p : queryPoints(m)) {
+         MeshCoord const c = closest(p);
+         b.add(c.weights, 3).add(c.triangle);
+       }
+       return b.s;
+     }},
+    {"interpolation", true,
+     [](CompactMesh& m) {
+       MeshAdjTris adj;
+       meshAdjTris(m, adj);
+       Bytes b;
+       int const T = m.getNumTriangles();
+       for (int t : {-1, 0, T / 2, T - 1, T}) {
+         MeshUV uv(-1.0f, -1.0f);
+         meshInterpolate(m, t, 0.25f, 0.5f, uv);
+         MeshCoord const c = meshCoordInterpolate(m, adj, 0.5, MeshCoord(0.2, 0.3, 0.5, t), 0.5,
+                                                  MeshCoord(1, 0, 0, T > 1 ? 1 : 0), 1e-6);
+         b.add(uv.u).add(uv.v).add(c.weights, 3).add(c.triangle);
        }
        return b.s;
      }},
@@ -439,6 +582,33 @@ Operation const kOperations[] = {
        zo::vector<int> boundary;
        int const result = meshBoundaryMakeConvex(m, boundary);
        return meshBytes(m) + Bytes().add(result).add(boundary.data(), boundary.size()).s;
+     }},
+    {"meshCut", false,
+     [](CompactMesh& m) {
+       // Everything selected: a loop inside triangle 0 (refused, leaving the mesh) and a curve
+       // round triangle 0's corners through its edge midpoints, cut where those edges are inner.
+       m.getSelectedTriangles() = BitVector(m.getNumTriangles(), true);
+       m.getSelectedVertices() = BitVector(m.getNumVertices(), true);
+       BoundingBox box;
+       meshBoundingBox(m, box);
+       double const size = box.isValid() ? std::hypot(double(box[3]) - box[0], double(box[4]) - box[1],
+                                                      double(box[5]) - box[2])
+                                         : 1.0;
+       double const tol = std::isfinite(size) && size > 0.0 ? 1e-6 * size : 1e-6;
+       Bytes b;
+       std::deque<std::deque<MeshCoord> > const loop = {
+           {MeshCoord(0.6, 0.2, 0.2, 0), MeshCoord(0.2, 0.6, 0.2, 0), MeshCoord(0.2, 0.2, 0.6, 0),
+            MeshCoord(0.6, 0.2, 0.2, 0)}};
+       std::deque<std::deque<MeshCoord> > const round = {
+           {MeshCoord(1, 0, 0, 0), MeshCoord(0.5, 0.5, 0, 0), MeshCoord(0, 1, 0, 0), MeshCoord(0, 0.5, 0.5, 0),
+            MeshCoord(0, 0, 1, 0)}};
+       for (auto const* curves : {&loop, &round}) {
+         MeshAdjTris adj;
+         meshAdjTris(m, adj);
+         CompactMeshCutResult const r = meshCut(m, adj, *curves, tol);
+         b.add(static_cast<int>(r.getStatus())).add(r.getProblemPoint());
+       }
+       return b.s;
      }},
 };
 
