@@ -37,6 +37,7 @@
 #include "Geometry/alg/mesh/zoGeomMeshDeleteSelected.h"
 #include "Geometry/alg/mesh/zoGeomMeshExtract.h"
 #include "Geometry/alg/mesh/zoGeomMeshOrthoProj.h"
+#include "Geometry/alg/mesh/zoGeomMeshSplit.h"
 #include "Geometry/alg/mesh/zoGeomMeshTriangulate.h"
 #include "Geometry/alg/mesh/zoGeomMeshBoundaryConvex.h"
 #include "Geometry/alg/mesh/zoGeomMeshHoleFill.h"
@@ -576,6 +577,17 @@ Operation const kOperations[] = {
        matrix[3] = 0.5f, matrix[9] = -1.0f;
        std::unique_ptr<float[]> p(meshOrthoProj(m, matrix));
        return Bytes().add(p.get(), 2L * m.getNumVertices()).s;
+     }},
+    {"meshSplit", true,
+     [](CompactMesh& m) {
+       zo::vector<CompactMesh*> pieces;
+       meshSplit(m, 8, pieces);
+       std::string out;
+       for (CompactMesh* p : pieces) {
+         out += meshBytes(*p);
+         delete p;
+       }
+       return out;
      }},
     {"meshBoundaryMakeConvex", false,
      [](CompactMesh& m) {
