@@ -180,7 +180,8 @@ void resample(TopoMesh const& mesh, MeshCollar::Params const& params, Path& path
   int const size = static_cast<int>(path.size());
   int const n = params.useAllPathPoints ? size : params.count;
   double const length = pathLength(path);
-  if (size < 2 || !(length > 0.0) || n < 1) return;
+  // An infinite length has no finite step: the walk would never move on.
+  if (size < 2 || !(length > 0.0) || !std::isfinite(length) || n < 1) return;
   double const step = length / n;
   Path out;
   out.reserve(static_cast<std::size_t>(n) + 2);
@@ -189,6 +190,12 @@ void resample(TopoMesh const& mesh, MeshCollar::Params const& params, Path& path
   for (;;) {
     out.push_back(current);
     if (target >= size) break;
+    // n intervals give n + 1 points; where rounding keeps an edge point from moving on (far
+    // from the origin, or on a degenerate edge), end there on the stretch's end.
+    if (out.size() > static_cast<std::size_t>(n)) {
+      out.back() = path[size - 1];
+      break;
+    }
     double acc = 0.0;
     for (;;) {
       double const d = zoLinear::distance(current.position(), path[target].position());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -198,6 +199,17 @@ TEST(MeshCollar, ResamplingEndsExactlyOnTheEnd) {
   zero.useAllPathPoints = false;
   collar.getPoints(s.at(0), s.at(12), zero, 0, true, f);
   EXPECT_EQ(f.size(), 13u);
+  // A vertex at infinity on the stretch: no finite step, so the walked path stays as it is
+  // (the walk used to emit the same NaN point without end).
+  Scene far = strip();
+  far.mesh.getVertices()[5].set(std::numeric_limits<float>::infinity(), 0.0f, 0.0f);
+  MeshCollar farCollar(far.mesh, far.adj, far.loops);
+  MeshCollar::Params four;
+  four.useAllPathPoints = false;
+  four.count = 4;
+  farCollar.getPoints(far.at(0), far.at(12), four, 0, true, f);
+  ASSERT_EQ(f.size(), 13u);
+  EXPECT_EQ(pos(f.back()), Point(12, 0, 0));
 }
 
 // The profile case: rows of vertices at (0, 0, z), (1, 0, z), (2, 1, z) for z = 0, 1, 2, so the
