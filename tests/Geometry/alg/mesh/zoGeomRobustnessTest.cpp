@@ -23,6 +23,9 @@
 #include "Base/zoUtil/zoUtilThreadPool.h"
 #include "Geometry/alg/mesh/zoGeomMeshAdjacency.h"
 #include "Geometry/alg/mesh/zoGeomMeshArea.h"
+#include "Geometry/alg/mesh/zoGeomMeshPtInside.h"
+#include "Geometry/alg/mesh/zoGeomMeshCollar.h"
+#include "Geometry/alg/mesh/zoGeomMeshCircleIntersect.h"
 #include "Geometry/alg/mesh/zoGeomMeshBoundaries.h"
 #include "Geometry/alg/mesh/zoGeomMeshBoundingBox.h"
 #include "Geometry/alg/mesh/zoGeomDeformDiffusion.h"
@@ -63,6 +66,8 @@
 #include "Geometry/defs/zoGeomBitVector.h"
 #include "Geometry/defs/zoGeomBoundingBox.h"
 #include "Geometry/defs/zoGeomCompactMesh.h"
+#include "Geometry/defs/zoGeomFrustum.h"
+#include "Geometry/defs/zoGeomMeshCurve.h"
 #include "Geometry/defs/zoGeomMeshAttributes.h"
 #include "Geometry/defs/zoGeomMeshCoord.h"
 #include "Geometry/defs/zoGeomMeshBoundaries.h"
@@ -370,6 +375,81 @@ Operation const kOperations[] = {
                                                   MeshCoord(1, 0, 0, T > 1 ? 1 : 0), 1e-6);
          b.add(uv.u).add(uv.v).add(c.weights, 3).add(c.triangle);
        }
+       return b.s;
+     }},
+    {"point inside, ray hit, ray closest point", true,
+     [](CompactMesh& m) {
+       Octree octree;
+       vertexOctree(m, octree);
+       OctreeTris tris;
+       computeOctreeTris(m, octree, tris);
+       MeshAdjTris adj;
+       meshAdjTris(m, adj);
+       MeshPtInside inside(m, octree, tris, 1e-6);
+       Bytes b;
+       for (zoLinear::Point const& p : queryPoints(m)) {
+         b.add(inside.evaluate(p));
+         zoLinear::Point c[8];
+         for (int k = 0; k < 8; ++k)
+           c[k] = p + zoLinear::Vector((k & 1) ? 0.01 : -0.01, ((k + 1) & 2) ? 0.01 : -0.01,
+                                       k < 4 ? -5.0 : 5.0);
+         zoLinear::PointFlt hit;
+         int tri = -7;
+         b.add(meshRayIntersect(m, octree, adj, Frustum(c), hit, &tri)).add(tri);
+         zoLinear::Line const line(p, zoLinear::Vector(0.3, -0.2, 1.0));
+         b.add(meshRayClosestPt(m, meshLongestEdge(m), octree, adj, line, p).triangle);
+       }
+       return b.s;
+     }},
+    {"circle intersection", true,
+     [](CompactMesh& m) {
+       Octree octree;
+       vertexOctree(m, octree);
+       OctreeTris tris;
+       computeOctreeTris(m, octree, tris);
+       MeshCircleIntersect query(m, octree, tris, 1e-6);
+       zo::vector<zoLinear::Point> points;
+       for (zoLinear::Point const& p : queryPoints(m))
+         query(zoLinear::Plane(p, zoLinear::Normal(0.2, 0.3, 1.0)), 0.4, points);
+       return Bytes().add(points.data(), static_cast<long>(points.size())).s;
+     }},
+    {"collar", true,
+     [](CompactMesh& m) {
+       Adjacency const adj(m);
+       MeshBoundaries loops;
+       meshComputeBoundary(m, adj.tris, adj.vertices, loops);
+       MeshCollar collar(m, adj.tris, loops);
+       // A vertex's coordinate on its first triangle.
+       auto at = [&](int v) {
+         int const* row = nullptr;
+         if (adj.tris.getRow(v, row) == 0) return MeshCoord(1, 0, 0, -1);
+         int const* t = m.getTrianglesRaw() + 3 * row[0];
+         return MeshCoord(t[0] == v, t[1] == v, t[2] == v, row[0]);
+       };
+       Bytes b;
+       zo::vector<MeshCollar::Point> frames;
+       MeshCollar::Params params;
+       params.computeCurvature = true;
+       testing::internal::CaptureStdout();
+       for (int i = 0; i < loops.size() && i < 4; ++i) {
+         int const n = loops.getLength(i);
+         if (n < 2) continue;
+         MeshCoord const from = at(loops.get(i, 0)), to = at(loops.get(i, n / 2));
+         b.add(collar.getDistance(from, to, i, true));
+         collar.getPoints(from, to, params, i, false, frames);
+         b.add(frames.data(), static_cast<long>(frames.size()));
+       }
+       zo::vector<MeshCoord> coords;
+       for (int t = 0; t < m.getNumTriangles() && t < 6; ++t)
+         coords.push_back(MeshCoord(0.3, 0.3, 0.4, t));
+       if (!coords.empty()) {
+         MeshCurve const curve(coords, false);
+         frames.clear();
+         collar.getPoints(params, curve, frames);
+         collar.getPoints(coords.front(), coords.back(), params, curve, frames);
+         b.add(frames.data(), static_cast<long>(frames.size()));
+       }
+       testing::internal::GetCapturedStdout();
        return b.s;
      }},
     {"ray walk", true,
