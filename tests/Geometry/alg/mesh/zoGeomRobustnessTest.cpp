@@ -30,6 +30,7 @@
 #include "Geometry/alg/mesh/zoGeomMeshComponents.h"
 #include "Geometry/alg/mesh/zoGeomMeshComputeCurvature.h"
 #include "Geometry/alg/mesh/zoGeomMeshConcatenate.h"
+#include "Geometry/alg/mesh/zoGeomMeshCutSurface.h"
 #include "Geometry/alg/mesh/zoGeomMeshDeleteSelected.h"
 #include "Geometry/alg/mesh/zoGeomMeshExtract.h"
 #include "Geometry/alg/mesh/zoGeomMeshHoleFill.h"
@@ -404,6 +405,11 @@ Operation const kOperations[] = {
        std::unique_ptr<CompactMesh> surface(offset.calculate(false));
        return meshBytes(*shell) + meshBytes(*surface) +
               Bytes().add(offsetMap.data(), offsetMap.size()).s;
+     }},
+    {"cutSurface::makeDisk", false,
+     [](CompactMesh& m) {
+       cutSurface().makeDisk(m);
+       return meshBytes(m);
      }},
 };
 
