@@ -31,6 +31,7 @@
 #include "Geometry/alg/mesh/zoGeomMeshComputeCurvature.h"
 #include "Geometry/alg/mesh/zoGeomMeshConcatenate.h"
 #include "Geometry/alg/mesh/zoGeomMeshCutSurface.h"
+#include "Geometry/alg/mesh/zoGeomMeshReparameterize.h"
 #include "Geometry/alg/mesh/zoGeomMeshDeleteSelected.h"
 #include "Geometry/alg/mesh/zoGeomMeshExtract.h"
 #include "Geometry/alg/mesh/zoGeomMeshHoleFill.h"
@@ -410,6 +411,11 @@ Operation const kOperations[] = {
      [](CompactMesh& m) {
        cutSurface().makeDisk(m);
        return meshBytes(m);
+     }},
+    {"reparameterizeMesh::flatten", false,
+     [](CompactMesh& m) {
+       bool const ok = reparameterizeMesh(m).flatten();
+       return Bytes().add(ok).s + meshBytes(m);
      }},
 };
 
