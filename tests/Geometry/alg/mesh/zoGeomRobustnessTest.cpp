@@ -32,6 +32,7 @@
 #include "Geometry/alg/mesh/zoGeomMeshConcatenate.h"
 #include "Geometry/alg/mesh/zoGeomMeshCutSurface.h"
 #include "Geometry/alg/mesh/zoGeomMeshReparameterize.h"
+#include "Geometry/alg/mesh/zoGeomMeshReverseWinding.h"
 #include "Geometry/alg/mesh/zoGeomMeshDeleteSelected.h"
 #include "Geometry/alg/mesh/zoGeomMeshExtract.h"
 #include "Geometry/alg/mesh/zoGeomMeshHoleFill.h"
@@ -416,6 +417,15 @@ Operation const kOperations[] = {
      [](CompactMesh& m) {
        bool const ok = reparameterizeMesh(m).flatten();
        return Bytes().add(ok).s + meshBytes(m);
+     }},
+    {"meshReverseWinding", false,
+     [](CompactMesh& m) {
+       meshReverseWinding(m, true);
+       selectSome(m);
+       meshReverseSelectedWinding(m);
+       Adjacency const adjacency(m);
+       meshReverseWinding(m, adjacency.tris, m.getNumTriangles() / 2);
+       return meshBytes(m);
      }},
 };
 
