@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <random>
 #include <vector>
 
 #include "Geometry/defs/zoGeomCompactMesh.h"
@@ -74,6 +75,33 @@ inline void buildGrid(int n, zoGeom::CompactMesh& mesh) {
       corners.insert(corners.end(), {a, b, d, a, d, c});
     }
   mesh.copyTriangles(static_cast<int>(corners.size() / 3), corners.data());
+}
+
+// Eight tight clusters of perCluster vertices (jitter 0.01, seeded) at the corners of [-1, 1]^3,
+// vertex 0 of each cluster exactly on the corner, and the eight faces of the two tetrahedra
+// inscribed in the cube on those exact corners: faces 0-3 on the corners of even coordinate sum,
+// 4-7 on the odd ones. The faces of one cross those of the other around the centre, far from
+// every cluster. Returns the 24 face corners.
+inline std::vector<int> buildCornerClusters(int perCluster, zoGeom::CompactMesh& mesh) {
+  mesh.resizeVertexArray(8 * perCluster);
+  std::mt19937 rng(3u);
+  std::uniform_real_distribution<float> jitter(-0.01f, 0.01f);
+  for (int c = 0; c < 8; ++c)
+    for (int i = 0; i < perCluster; ++i) {
+      float const j = i == 0 ? 0.0f : 1.0f;
+      mesh.getVertices()[c * perCluster + i].set((c & 1 ? 1.0f : -1.0f) + j * jitter(rng),
+                                                 (c & 2 ? 1.0f : -1.0f) + j * jitter(rng),
+                                                 (c & 4 ? 1.0f : -1.0f) + j * jitter(rng));
+    }
+  int const even[4] = {0, 3, 5, 6}, odd[4] = {1, 2, 4, 7};
+  std::vector<int> corners;
+  for (int const* tet : {even, odd})
+    for (int skip = 0; skip < 4; ++skip)
+      for (int k = 0; k < 4; ++k)
+        if (k != skip)
+          corners.push_back(tet[k] * perCluster);
+  mesh.copyTriangles(8, corners.data());
+  return corners;
 }
 
 } // namespace zoGeomTest

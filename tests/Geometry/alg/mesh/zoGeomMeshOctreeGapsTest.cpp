@@ -23,6 +23,7 @@
 #include "Geometry/defs/zoGeomSphere.h"
 #include "support/zoTestMeshes.h"
 #include "support/zoTestObj.h"
+#include "support/zoTestSurfaces.h"
 
 namespace {
 
@@ -239,27 +240,7 @@ TEST_F(OctreeGaps, RealMeshesAndSoupsHideNoTriangleFromAnyWalk) {
 // both faces; the gap list of the node around the crossing holds both.
 TEST_F(OctreeGaps, CrossingTrianglesBetweenClustersMeetInAGapList) {
   CompactMesh mesh;
-  int const perCluster = 16;
-  mesh.resizeVertexArray(8 * perCluster);
-  std::mt19937 rng(3u);
-  std::uniform_real_distribution<float> jitter(-0.01f, 0.01f);
-  for (int c = 0; c < 8; ++c)
-    for (int i = 0; i < perCluster; ++i) {
-      float const x = (c & 1) ? 1.0f : -1.0f, y = (c & 2) ? 1.0f : -1.0f,
-                  z = (c & 4) ? 1.0f : -1.0f;
-      // Point 0 of each cluster is the exact corner.
-      float const j = i == 0 ? 0.0f : 1.0f;
-      mesh.getVertices()[c * perCluster + i].set(x + j * jitter(rng), y + j * jitter(rng),
-                                                 z + j * jitter(rng));
-    }
-  // Corner c's vertex is c * perCluster. Even parity: 0, 3, 5, 6; odd: 1, 2, 4, 7.
-  int const even[4] = {0, 3, 5, 6}, odd[4] = {1, 2, 4, 7};
-  std::vector<int> corners;
-  for (int const* tet : {even, odd})
-    for (int skip = 0; skip < 4; ++skip)
-      for (int k = 0; k < 4; ++k)
-        if (k != skip) corners.push_back(tet[k] * perCluster);
-  mesh.copyTriangles(8, corners.data());
+  zoGeomTest::buildCornerClusters(16, mesh);
 
   for (int threads : {1, 4}) {
     ThreadPool::setSharedThreadCount(threads);

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -25,17 +26,20 @@
 #include "Geometry/alg/mesh/zoGeomMeshBoundaries.h"
 #include "Geometry/alg/mesh/zoGeomMeshBoundingBox.h"
 #include "Geometry/alg/mesh/zoGeomDeformDiffusion.h"
+#include "Geometry/alg/mesh/zoGeomMeshCharacteristics.h"
 #include "Geometry/alg/mesh/zoGeomMeshClosestPoint.h"
 #include "Geometry/alg/mesh/zoGeomMeshCompact.h"
 #include "Geometry/alg/mesh/zoGeomMeshComponents.h"
 #include "Geometry/alg/mesh/zoGeomMeshComputeCurvature.h"
 #include "Geometry/alg/mesh/zoGeomMeshConcatenate.h"
+#include "Geometry/alg/mesh/zoGeomMeshCut.h"
 #include "Geometry/alg/mesh/zoGeomMeshCutSurface.h"
 #include "Geometry/alg/mesh/zoGeomMeshReparameterize.h"
 #include "Geometry/alg/mesh/zoGeomMeshReverseWinding.h"
 #include "Geometry/alg/mesh/zoGeomMeshDeleteSelected.h"
 #include "Geometry/alg/mesh/zoGeomMeshExtract.h"
 #include "Geometry/alg/mesh/zoGeomMeshHoleFill.h"
+#include "Geometry/alg/mesh/zoGeomMeshIntersect.h"
 #include "Geometry/alg/mesh/zoGeomMeshLongestEdge.h"
 #include "Geometry/alg/mesh/zoGeomMeshMerge.h"
 #include "Geometry/alg/mesh/zoGeomMeshModifyRep.h"
@@ -53,6 +57,7 @@
 #include "Geometry/defs/zoGeomBoundingBox.h"
 #include "Geometry/defs/zoGeomCompactMesh.h"
 #include "Geometry/defs/zoGeomMeshAttributes.h"
+#include "Geometry/defs/zoGeomMeshCoord.h"
 #include "Geometry/defs/zoGeomMeshBoundaries.h"
 #include "Geometry/defs/zoGeomOctree.h"
 #include "Geometry/defs/zoGeomOctreeTris.h"
@@ -227,6 +232,38 @@ Operation const kOperations[] = {
          b.add(meshClosestVertex2(m, octree, p));
        }
        return b.s;
+     }},
+    {"MeshIntersect", true,
+     [](CompactMesh& m) {
+       Octree octree;
+       vertexOctree(m, octree);
+       OctreeTris tris;
+       computeOctreeTris(m, octree, tris);
+       zoUtil::Progress progress;
+       std::deque<MeshIntersectPair> self, p1, p2;
+       MeshIntersect query(m, octree, tris);
+       query.selfIntersect(progress, self);
+       zoLinear::AffineMatrix shift;
+       shift.m[9] = 0.25;
+       query.intersect(m, octree, tris, shift, progress, p1, p2);
+       // The order across pairs follows the threads' chunks: compare sorted pairs.
+       std::vector<std::pair<int, int>> pairs;
+       for (std::size_t i = 0; i + 1 < self.size(); i += 2)
+         pairs.push_back({self[i].start.triangle, self[i + 1].end.triangle});
+       for (std::size_t i = 0; i < p1.size() && i < p2.size(); ++i)
+         pairs.push_back({-1 - p1[i].end.triangle, p2[i].start.triangle});
+       std::sort(pairs.begin(), pairs.end());
+       Bytes b;
+       b.add(static_cast<int>(self.size())).add(static_cast<int>(p1.size() + p2.size()));
+       return b.add(pairs.data(), static_cast<long>(pairs.size())).s;
+     }},
+    {"MeshCharacteristics", true,
+     [](CompactMesh& m) {
+       MeshCharacteristics report(m);
+       Bytes b;
+       b.add(report.check(63)).add(report.getNumBadTriangles());
+       b.add(report.getNumNonManifoldEdges()).add(report.getNumFoldedTriangles());
+       return b.add(report.getIntersectingTriangles().count()).s;
      }},
     {"ray walk", true,
      [](CompactMesh& m) {
@@ -426,6 +463,33 @@ Operation const kOperations[] = {
        Adjacency const adjacency(m);
        meshReverseWinding(m, adjacency.tris, m.getNumTriangles() / 2);
        return meshBytes(m);
+     }},
+    {"meshCut", false,
+     [](CompactMesh& m) {
+       // Everything selected: a loop inside triangle 0 (refused, leaving the mesh) and a curve
+       // round triangle 0's corners through its edge midpoints, cut where those edges are inner.
+       m.getSelectedTriangles() = BitVector(m.getNumTriangles(), true);
+       m.getSelectedVertices() = BitVector(m.getNumVertices(), true);
+       BoundingBox box;
+       meshBoundingBox(m, box);
+       double const size = box.isValid() ? std::hypot(double(box[3]) - box[0], double(box[4]) - box[1],
+                                                      double(box[5]) - box[2])
+                                         : 1.0;
+       double const tol = std::isfinite(size) && size > 0.0 ? 1e-6 * size : 1e-6;
+       Bytes b;
+       std::deque<std::deque<MeshCoord> > const loop = {
+           {MeshCoord(0.6, 0.2, 0.2, 0), MeshCoord(0.2, 0.6, 0.2, 0), MeshCoord(0.2, 0.2, 0.6, 0),
+            MeshCoord(0.6, 0.2, 0.2, 0)}};
+       std::deque<std::deque<MeshCoord> > const round = {
+           {MeshCoord(1, 0, 0, 0), MeshCoord(0.5, 0.5, 0, 0), MeshCoord(0, 1, 0, 0), MeshCoord(0, 0.5, 0.5, 0),
+            MeshCoord(0, 0, 1, 0)}};
+       for (auto const* curves : {&loop, &round}) {
+         MeshAdjTris adj;
+         meshAdjTris(m, adj);
+         CompactMeshCutResult const r = meshCut(m, adj, *curves, tol);
+         b.add(static_cast<int>(r.getStatus())).add(r.getProblemPoint());
+       }
+       return b.s;
      }},
 };
 
