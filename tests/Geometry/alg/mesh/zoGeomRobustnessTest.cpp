@@ -34,6 +34,7 @@
 #include "Geometry/alg/mesh/zoGeomMeshConcatenate.h"
 #include "Geometry/alg/mesh/zoGeomMeshCut.h"
 #include "Geometry/alg/mesh/zoGeomMeshCutSurface.h"
+#include "Geometry/alg/mesh/zoGeomMeshRepair.h"
 #include "Geometry/alg/mesh/zoGeomMeshReparameterize.h"
 #include "Geometry/alg/mesh/zoGeomMeshReverseWinding.h"
 #include "Geometry/alg/mesh/zoGeomMeshDeleteSelected.h"
@@ -463,6 +464,14 @@ Operation const kOperations[] = {
        Adjacency const adjacency(m);
        meshReverseWinding(m, adjacency.tris, m.getNumTriangles() / 2);
        return meshBytes(m);
+     }},
+    {"MeshRepair::repairAll", false,
+     [](CompactMesh& m) {
+       MeshRepair repair(m);
+       repair.checkSelfIntersection(true);
+       bool clean = false;
+       bool const any = repair.repairAll(&clean);
+       return Bytes().add(any).add(clean).s + meshBytes(m);
      }},
     {"meshCut", false,
      [](CompactMesh& m) {
