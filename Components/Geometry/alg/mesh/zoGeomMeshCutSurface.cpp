@@ -525,33 +525,46 @@ void cutSurface::processSingleCurveCut(zo::list<itineraryItem>& curve, MeshTrian
     }
   };
 
+  // The first fan position whose triangle has w among its corners other than v and whose next
+  // triangle has it too (alsoNext) or has not; -1 when there is none.
+  auto findPosition = [&](int v, int w, int count, bool alsoNext) {
+    for (int i = 0; i < count; ++i)
+      if (hasOtherCorner(triangles[fan[i]], v, w) &&
+          hasOtherCorner(triangles[fan[(i + 1) % count]], v, w) == alsoNext)
+        return i;
+    return -1;
+  };
+
+  // Whether fan position b follows position a across an edge at v. The walks at the path's ends
+  // stop at the open end of the fan (a mesh-boundary edge), so they rename the whole side;
+  // boundaryTriangle holds for nearly every triangle (it finds t itself) and would stop them
+  // after one.
+  auto joined = [&](int v, int a, int b) {
+    int const shared = prevOf(triangles[fan[a]], v);
+    return a != b && shared >= 0 && nextOf(triangles[fan[b]], v) == shared;
+  };
+
   itineraryItem& first = curve.front();
   int const s = first.from;
   if (boundaryVertex(boundaries, s)) {
     first.newFrom = newIndex(s);
     int const count = rotationalFan(*this, s, triangles, adj, fan);
-    for (int i = 0; i < count; ++i)
-      if (hasOtherCorner(triangles[fan[i]], s, first.to) &&
-          hasOtherCorner(triangles[fan[(i + 1) % count]], s, first.to)) {
-        walk(s, first.newFrom, count, i, -1, [&](int k) {
-          return boundaryTriangle(fan[k], triangles, fan.data(), count, s);
-        });
-        break;
-      }
+    int const i = findPosition(s, first.to, count, true);
+    if (i >= 0)
+      walk(s, first.newFrom, count, i, -1,
+           [&](int k) { return !joined(s, (k + count - 1) % count, k); });
   }
   auto it = curve.begin();
   int p = it->from;
   for (++it; it != curve.end(); ++it) {
     int const e = it->from, q = it->to;
     int const count = rotationalFan(*this, e, triangles, adj, fan);
-    for (int i = 0; i < count; ++i)
-      if (hasOtherCorner(triangles[fan[i]], e, p) &&
-          !hasOtherCorner(triangles[fan[(i + 1) % count]], e, p)) {
-        it->newFrom = newIndex(e);
-        walk(e, it->newFrom, count, i, 1,
-             [&](int k) { return hasOtherCorner(triangles[fan[k]], e, q); });
-        break;
-      }
+    int const i = findPosition(e, p, count, false);
+    if (i >= 0) {
+      it->newFrom = newIndex(e);
+      walk(e, it->newFrom, count, i, 1,
+           [&](int k) { return hasOtherCorner(triangles[fan[k]], e, q); });
+    }
     p = e;
   }
   itineraryItem& last = curve.back();
@@ -559,14 +572,9 @@ void cutSurface::processSingleCurveCut(zo::list<itineraryItem>& curve, MeshTrian
   if (boundaryVertex(boundaries, d)) {
     last.newTo = newIndex(d);
     int const count = rotationalFan(*this, d, triangles, adj, fan);
-    for (int i = 0; i < count; ++i)
-      if (hasOtherCorner(triangles[fan[i]], d, last.from) &&
-          !hasOtherCorner(triangles[fan[(i + 1) % count]], d, last.from)) {
-        walk(d, last.newTo, count, i, 1, [&](int k) {
-          return boundaryTriangle(fan[k], triangles, fan.data(), count, d);
-        });
-        break;
-      }
+    int const i = findPosition(d, last.from, count, false);
+    if (i >= 0)
+      walk(d, last.newTo, count, i, 1, [&](int k) { return !joined(d, k, (k + 1) % count); });
   }
   applyRenamings(mesh, triangles, next, sources, renamings);
 }

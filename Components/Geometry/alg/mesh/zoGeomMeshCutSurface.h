@@ -91,9 +91,9 @@ public:
   void updateVertReferences(zo::list<itineraryItem>& chain, MeshTriangle* triangles,
                             CompactMesh& mesh);
   // Cuts along one open path (each item's to is the next item's from): the triangles on one side
-  // receive copies of the path's vertices; the ends are copied only on the mesh boundary. The
-  // walks around each vertex stop after one turn. Sends no notice. Items with vertices outside
-  // [0, V) leave the mesh unchanged.
+  // receive copies of the path's vertices; the ends are copied only on the mesh boundary, their
+  // walks renaming the whole side up to the fan's open end. Every walk stops after one turn.
+  // Sends no notice. Items with vertices outside [0, V) leave the mesh unchanged.
   void processSingleCurveCut(zo::list<itineraryItem>& curve, MeshTriangle* triangles,
                              MeshAdjTris const& adj, CompactMesh& mesh, MeshCache& cache);
   // Appends four items {0, 0, a, b, a, b}: a from vertex 0, b the first neighbour of a, then

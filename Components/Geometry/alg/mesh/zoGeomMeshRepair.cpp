@@ -35,7 +35,7 @@ MeshRepair::MeshRepair(CompactMesh& mesh)
 
 MeshRepair::~MeshRepair() = default;
 
-void MeshRepair::setMinGoodAngle(double angle) { m_minGoodAngle = angle; }
+void MeshRepair::setMinGoodAngle(double angle) { minGoodAngle = angle; }
 
 zo::Reference<MeshCharacteristics> MeshRepair::getCharacteristics() { return m_characteristics; }
 
@@ -61,7 +61,7 @@ bool MeshRepair::needsRepair() {
     return true;
   if (m_selfIntersectionEnabled && !c.checkNonIntersecting())
     return true;
-  return m_goodAnglesEnabled && !c.checkGoodAngles(m_minGoodAngle);
+  return m_goodAnglesEnabled && !c.checkGoodAngles(minGoodAngle);
 }
 
 bool MeshRepair::canRepair() {
@@ -72,7 +72,7 @@ bool MeshRepair::canRepair() {
     return !m_orientationTried || isMobiusStripRemovable();
   if (m_selfIntersectionEnabled && !c.checkNonIntersecting())
     return true;
-  return m_goodAnglesEnabled && !c.checkGoodAngles(m_minGoodAngle);
+  return m_goodAnglesEnabled && !c.checkGoodAngles(minGoodAngle);
 }
 
 bool MeshRepair::hasMobiusStrip() {
@@ -137,7 +137,7 @@ bool MeshRepair::repair() {
     MeshDeleteSelected deleter(m_mesh);
     deleter();
     changed = Counts(m_mesh) != before;
-  } else if (m_goodAnglesEnabled && !c.checkGoodAngles(m_minGoodAngle)) {
+  } else if (m_goodAnglesEnabled && !c.checkGoodAngles(minGoodAngle)) {
     zo::vector<int> triangles;
     if (MeshDihedralAnglesResult const* r = c.getGoodAnglesResult())
       r->getAdjacentTriangles(m_mesh, *adj, triangles);

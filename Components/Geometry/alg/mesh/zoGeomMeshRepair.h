@@ -62,7 +62,7 @@ private:
   CompactMesh& m_mesh;
   zo::Reference<MeshCharacteristics> m_characteristics;
   bool m_goodAnglesEnabled = false;
-  double m_minGoodAngle = 1.5707963267948966;
+  double minGoodAngle = 1.5707963267948966;
   bool m_selfIntersectionEnabled = false;
   bool m_orientationTried = false;
   BitVector m_mobiusStrip;

@@ -225,3 +225,33 @@ TEST(CutSurface, RealClosedMeshesBecomeDisks) {
     EXPECT_TRUE(distinctCorners(mesh));
   }
 }
+
+// A 2 x 2 grid (vertex j * 3 + i at (i, j)) cut along 1 -> 4 -> 7, from boundary to boundary
+// through the centre: each path vertex gets one copy for the triangles on one side, so the grid
+// falls into two pieces joined nowhere.
+TEST(CutSurface, SingleCurveCutSplitsAGrid) {
+  CompactMesh mesh;
+  zoGeomTest::buildGrid(2, mesh);
+  MeshAdjTris const adj = adjacencyOf(mesh);
+  SimpleMeshCache cache;
+  zo::list<itineraryItem> curve{{0, 0, 1, 4, 1, 4}, {0, 0, 4, 7, 4, 7}};
+  cutSurface().processSingleCurveCut(curve, mesh.getTriangles(), adj, mesh, cache);
+  EXPECT_EQ(mesh.getNumVertices(), 12);
+  EXPECT_TRUE(distinctCorners(mesh));
+  // Pieces by shared corners.
+  std::vector<int> parent(mesh.getNumVertices());
+  for (std::size_t i = 0; i < parent.size(); ++i)
+    parent[i] = int(i);
+  auto find = [&](int v) {
+    while (parent[v] != v)
+      v = parent[v] = parent[parent[v]];
+    return v;
+  };
+  for (int t = 0; t < mesh.getNumTriangles(); ++t)
+    for (int c = 1; c < 3; ++c)
+      parent[find(mesh.getTriangles()[t][c])] = find(mesh.getTriangles()[t][0]);
+  std::set<int> pieces;
+  for (int t = 0; t < mesh.getNumTriangles(); ++t)
+    pieces.insert(find(mesh.getTriangles()[t][0]));
+  EXPECT_EQ(pieces.size(), 2u);
+}
