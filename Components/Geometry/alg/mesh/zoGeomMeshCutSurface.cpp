@@ -71,32 +71,38 @@ int rotationalFan(cutSurface& cut, int v, MeshTriangle* triangles, MeshAdjTris c
   return count;
 }
 
-// Wedges of v given its rotational fan: a wedge starts at every position whose probe edge is
+// Where the wedges of v start, given its rotational fan: at every position whose probe edge is
 // listed and, on an open fan, where two neighbours share no edge at v (so both ends of an open
-// fan start or end a wedge). Without any start the fan is one wedge. Runs are cyclic, the first
-// starting at the first start position, as the walk from the first cut gives them.
+// fan start or end a wedge). Returns the first start, or -1 when the fan is one wedge. Wedges are
+// the cyclic runs from one start to the next, the first beginning at the first start, as the
+// walk from the first cut gives them.
+int wedgeStarts(int v, int const* fan, int count, MeshTriangle const* triangles,
+                EdgeTable const& table, zo::vector<char>& starts) {
+  starts.assign(count, 0);
+  int first = -1;
+  for (int k = 0; k < count && count > 1; ++k) {
+    MeshTriangle const& t = triangles[fan[k]];
+    MeshTriangle const& before = triangles[fan[(k + count - 1) % count]];
+    int const shared = nextOf(t, v);
+    bool const joined = shared >= 0 && prevOf(before, v) == shared;
+    // The probe of the plain walk: the edge to next_k(v) where the triangle before holds it.
+    if (!joined || table.contains(v, shared)) {
+      starts[k] = 1;
+      if (first < 0)
+        first = k;
+    }
+  }
+  return first;
+}
+
 void wedgesOfFan(int v, int const* fan, int count, MeshTriangle const* triangles,
                  EdgeTable const& table, zo::vector<zo::vector<int> >& wedges,
                  zo::vector<char>& starts) {
   wedges.clear();
   if (count <= 0)
     return;
-  starts.assign(count, 0);
-  int first = -1;
-  for (int k = 0; k < count; ++k) {
-    MeshTriangle const& t = triangles[fan[k]];
-    MeshTriangle const& before = triangles[fan[(k + count - 1) % count]];
-    int const shared = nextOf(t, v);
-    bool const joined = count > 1 && shared >= 0 && prevOf(before, v) == shared;
-    // The probe of the plain walk: the edge to next_k(v) where the triangle before holds it.
-    bool const probeListed = joined && table.contains(v, shared);
-    if (!joined || probeListed) {
-      starts[k] = 1;
-      if (first < 0)
-        first = k;
-    }
-  }
-  if (first < 0 || count == 1) {
+  int const first = wedgeStarts(v, fan, count, triangles, table, starts);
+  if (first < 0) {
     wedges.emplace_back(fan, fan + count);
     return;
   }
@@ -407,8 +413,14 @@ void cutSurface::sortEdgePartitions(int v, zo::list<itineraryItem>& cut, MeshTri
 
 void cutSurface::processCut(zo::list<itineraryItem>& cut, MeshTriangle* triangles,
                             MeshAdjTris const& adj, CompactMesh& mesh) {
-  zo::set<int> vertices;
-  extractVertices(cut, vertices);
+  zo::vector<int> vertices;
+  vertices.reserve(2 * cut.size());
+  for (itineraryItem const& i : cut) {
+    vertices.push_back(i.from);
+    vertices.push_back(i.to);
+  }
+  std::sort(vertices.begin(), vertices.end());
+  vertices.erase(std::unique(vertices.begin(), vertices.end()), vertices.end());
   EdgeTable const table(cut.begin(), cut.end());
   int const oldCount = mesh.getNumVertices();
   int next = oldCount;
@@ -416,17 +428,23 @@ void cutSurface::processCut(zo::list<itineraryItem>& cut, MeshTriangle* triangle
   zo::vector<Renaming> renamings;
   zo::vector<int> fan;
   zo::vector<char> starts;
-  zo::vector<zo::vector<int> > wedges;
   for (int v : vertices) {
     if (v < 0 || v >= adj.getNumVertices() || v >= oldCount)
       continue;
     int const count = rotationalFan(*this, v, triangles, adj, fan);
-    wedgesOfFan(v, fan.data(), count, triangles, table, wedges, starts);
-    for (std::size_t w = 1; w < wedges.size(); ++w) {
-      sources.push_back(v);
-      for (int t : wedges[w])
-        renamings.push_back({t, v, next});
-      ++next;
+    int const first = count > 0 ? wedgeStarts(v, fan.data(), count, triangles, table, starts) : -1;
+    if (first < 0)
+      continue;
+    // Wedge 0 keeps v; each later wedge gets the next new index.
+    int index = v;
+    for (int i = 0; i < count; ++i) {
+      int const k = (first + i) % count;
+      if (starts[k] && i > 0) {
+        sources.push_back(v);
+        index = next++;
+      }
+      if (index != v)
+        renamings.push_back({fan[k], v, index});
     }
   }
   applyRenamings(mesh, triangles, next, sources, renamings);
