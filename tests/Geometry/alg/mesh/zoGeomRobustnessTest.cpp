@@ -37,6 +37,10 @@
 #include "Geometry/alg/mesh/zoGeomMeshComputeCurvature.h"
 #include "Geometry/alg/mesh/zoGeomMeshConcatenate.h"
 #include "Geometry/alg/mesh/zoGeomMeshCut.h"
+#include "Geometry/alg/mesh/zoGeomMeshCutSurface.h"
+#include "Geometry/alg/mesh/zoGeomMeshRepair.h"
+#include "Geometry/alg/mesh/zoGeomMeshReparameterize.h"
+#include "Geometry/alg/mesh/zoGeomMeshReverseWinding.h"
 #include "Geometry/alg/mesh/zoGeomMeshDeleteSelected.h"
 #include "Geometry/alg/mesh/zoGeomMeshExtract.h"
 #include "Geometry/alg/mesh/zoGeomMeshOrthoProj.h"
@@ -674,6 +678,33 @@ Operation const kOperations[] = {
        zo::vector<int> boundary;
        int const result = meshBoundaryMakeConvex(m, boundary);
        return meshBytes(m) + Bytes().add(result).add(boundary.data(), boundary.size()).s;
+     }},
+    {"cutSurface::makeDisk", false,
+     [](CompactMesh& m) {
+       cutSurface().makeDisk(m);
+       return meshBytes(m);
+     }},
+    {"reparameterizeMesh::flatten", false,
+     [](CompactMesh& m) {
+       bool const ok = reparameterizeMesh(m).flatten();
+       return Bytes().add(ok).s + meshBytes(m);
+     }},
+    {"meshReverseWinding", false,
+     [](CompactMesh& m) {
+       meshReverseWinding(m, true);
+       selectSome(m);
+       meshReverseSelectedWinding(m);
+       Adjacency const adjacency(m);
+       meshReverseWinding(m, adjacency.tris, m.getNumTriangles() / 2);
+       return meshBytes(m);
+     }},
+    {"MeshRepair::repairAll", false,
+     [](CompactMesh& m) {
+       MeshRepair repair(m);
+       repair.checkSelfIntersection(true);
+       bool clean = false;
+       bool const any = repair.repairAll(&clean);
+       return Bytes().add(any).add(clean).s + meshBytes(m);
      }},
     {"meshCut", false,
      [](CompactMesh& m) {
