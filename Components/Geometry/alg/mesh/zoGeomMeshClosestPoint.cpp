@@ -110,6 +110,13 @@ struct WalkEntry {
   bool operator<(WalkEntry const& o) const { return key > o.key; }  // std heaps: min on top
 };
 
+// Whether two boxes meet, touching included (BoundingBox::intersects for valid boxes, inline).
+inline bool meets(BoundingBox const& a, BoundingBox const& b) {
+  for (int k = 0; k < 3; ++k)
+    if (a[k] > b[k + 3] || b[k] > a[k + 3]) return false;
+  return true;
+}
+
 // Distance from p to a float box, in double; 0 inside.
 inline double boxDistance(BoundingBox const& b, Point const& p) {
   double d2 = 0.0;
@@ -181,17 +188,39 @@ private:
   // Whether the triangle (corners c0, c1, c2, box b) meets a part of the root box that no leaf
   // covers: the box of an absent child.
   bool meetsGap(BoundingBox const& b, float const* c0, float const* c1, float const* c2) const {
+    if (!b.isValid()) return false;
+    TriangleBoxTest const tri(c0, c1, c2);
+    // While b lies strictly on one side of every split plane, it meets one child only.
+    int start = 0;
+    while (nodes[start].voxel < 0) {
+      WalkNode const& n = nodes[start];
+      int c = 0;
+      bool straddles = false;
+      for (int k = 0; k < 3 && !straddles; ++k) {
+        float const mid = Octree::splitValue(n.box[k], n.box[k + 3]);
+        if (b[k] > mid)
+          c |= 1 << k;
+        else
+          straddles = !(b[k + 3] < mid);
+      }
+      if (straddles) break;
+      if (!(n.childMask >> c & 1u)) {
+        BoundingBox const cb = Octree::childBox(n.box, c);
+        return meets(cb, b) && tri.meets(cb);
+      }
+      start = n.firstChild + countChildBits(n.childMask & ((1u << c) - 1u));
+    }
     int stack[8 * Octree::MaxDepth + 8];
     int top = 0;
-    stack[top++] = 0;
+    stack[top++] = start;
     while (top > 0) {
       WalkNode const& n = nodes[stack[--top]];
       if (n.voxel >= 0) continue;
+      unsigned const meeting = childBoxesMeeting(n.box, b);
       for (int c = 0; c < 8; ++c) {
-        BoundingBox const cb = Octree::childBox(n.box, c);
-        if (!cb.intersects(b)) continue;
+        if (!(meeting >> c & 1u)) continue;
         if (!(n.childMask >> c & 1u)) {
-          if (intersects(cb, c0, c1, c2)) return true;
+          if (tri.meets(Octree::childBox(n.box, c))) return true;
           continue;
         }
         stack[top++] = n.firstChild + countChildBits(n.childMask & ((1u << c) - 1u));
