@@ -198,6 +198,9 @@ namespace {
 // Build of the closest-point structure (vertex octree, triangle table, MeshClosestPoint): peer
 // BVH build 36.5 / 476 ms (Embree). Near queries (within 1e-3 of the box diagonal): peer point
 // query 0.56 / 0.22 M q/s. Far queries (uniform in twice the box): 71 k / 12.5 k q/s.
+// Far queries each visit many leaves: fewer of them keep a run short.
+constexpr int kFarQueries = 1 << 12;
+
 struct PeerScene {
   std::unique_ptr<zoGeom::CompactMesh> mesh;
   zoGeom::SimpleMeshCache cache;
@@ -230,7 +233,8 @@ struct PeerScene {
         double const lo = box[k], hi = box[k + 3], mid = 0.5 * (lo + hi);
         far[k] = mid + (hi - lo) * (2.0 * unit(rng) - 1.0);
       }
-      farPoints.push_back(far);
+      if (i < kFarQueries)
+        farPoints.push_back(far);
     }
     query.reset(new zoGeom::MeshClosestPoint(*mesh, *cache.getOctree(*mesh, -1),
                                              *cache.getOctreeTris(*mesh)));
