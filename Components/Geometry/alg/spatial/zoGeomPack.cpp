@@ -34,8 +34,9 @@ struct PackNode {
   int right = -1;
   bool used = false;
   int parent = -1;
-  // The largest width and height of an unused leaf below (each on its own), -1 when none.
-  double freeW = 0.0, freeH = 0.0;
+  // The largest width, height, shorter side and area of an unused leaf below (each on its
+  // own), -1 when none.
+  double freeW = 0.0, freeH = 0.0, freeMin = 0.0, freeA = 0.0;
 };
 
 double maxSide(Range2d const& r) {
@@ -77,10 +78,16 @@ private:
     PackNode& n = m_nodes[k];
     n.freeW = n.used ? -1.0 : n.rect.hi.x - n.rect.lo.x;
     n.freeH = n.used ? -1.0 : n.rect.hi.y - n.rect.lo.y;
+    n.freeMin = std::min(n.freeW, n.freeH);
+    n.freeA = n.used ? -1.0 : n.freeW * n.freeH;
   }
   bool mayHold(int k, double w, double h) const {
     double const tol = zoLinear::epsilonTol;
-    return m_nodes[k].freeW - w >= -tol && m_nodes[k].freeH - h >= -tol;
+    // A leaf that holds the item has each side at least the item's less tol, so its area is at
+    // least the product of those (where positive).
+    PackNode const& n = m_nodes[k];
+    return n.freeW - w >= -tol && n.freeH - h >= -tol && n.freeMin - std::min(w, h) >= -tol &&
+           n.freeA >= std::max(w - tol, 0.0) * std::max(h - tol, 0.0);
   }
   int place(int leaf, double w, double h);
 
@@ -143,6 +150,8 @@ int PackTree::place(int leaf, double w, double h) {
     PackNode& n = m_nodes[p];
     n.freeW = std::max(m_nodes[n.left].freeW, m_nodes[n.right].freeW);
     n.freeH = std::max(m_nodes[n.left].freeH, m_nodes[n.right].freeH);
+    n.freeMin = std::max(m_nodes[n.left].freeMin, m_nodes[n.right].freeMin);
+    n.freeA = std::max(m_nodes[n.left].freeA, m_nodes[n.right].freeA);
   }
   return k;
 }
