@@ -9,7 +9,8 @@
 //   so far (with a slack of rounding size) holds no nearer hit, since every hit point lies in the
 //   box of a stop that lists its triangle. The packet walk prunes the same way per ray.
 // - Triangles are copied at construction as (c0, c1 - c0, c2 - c0) in float, the very operands
-//   the ray/triangle test forms, so a test reads one record and gives the test's own result.
+//   the ray/triangle test forms, so a test reads one record and gives the test's own result,
+//   in the order the table's rows first name them, so that a leaf's records lie together.
 //   A triangle with a corner outside the vertex array gets NaN operands: it never hits.
 
 #include "Geometry/alg/spatial/zoGeomRayTracer.h"
@@ -40,29 +41,20 @@ struct TriRecord {
   float c0[3], e1[3], e2[3];
 };
 
-// The records of the mesh's triangles; none for a null mesh.
-void layOutTriangles(CompactMesh const* mesh, zo::vector<TriRecord>& out) {
-  out.clear();
-  if (!mesh) return;
-  int const T = mesh->getNumTriangles(), V = mesh->getNumVertices();
-  float const* xyz = mesh->getVerticesRaw();
-  int const* tri = mesh->getTrianglesRaw();
-  out.resize(static_cast<std::size_t>(T));
-  float const nan = std::numeric_limits<float>::quiet_NaN();
-  for (int k = 0; k < T; ++k) {
-    TriRecord& r = out[k];
-    int const a = tri[3 * k], b = tri[3 * k + 1], c = tri[3 * k + 2];
-    if (static_cast<unsigned>(a) >= static_cast<unsigned>(V) ||
-        static_cast<unsigned>(b) >= static_cast<unsigned>(V) ||
-        static_cast<unsigned>(c) >= static_cast<unsigned>(V)) {
-      for (int i = 0; i < 3; ++i) r.c0[i] = r.e1[i] = r.e2[i] = nan;
-      continue;
-    }
-    for (int i = 0; i < 3; ++i) {
-      r.c0[i] = xyz[3 * a + i];
-      r.e1[i] = xyz[3 * b + i] - xyz[3 * a + i];
-      r.e2[i] = xyz[3 * c + i] - xyz[3 * a + i];
-    }
+// The operands of triangle k of the mesh; NaN for a corner outside the vertex array.
+void layOut(float const* xyz, int const* tri, int V, int k, TriRecord& r) {
+  int const a = tri[3 * k], b = tri[3 * k + 1], c = tri[3 * k + 2];
+  if (static_cast<unsigned>(a) >= static_cast<unsigned>(V) ||
+      static_cast<unsigned>(b) >= static_cast<unsigned>(V) ||
+      static_cast<unsigned>(c) >= static_cast<unsigned>(V)) {
+    float const nan = std::numeric_limits<float>::quiet_NaN();
+    for (int i = 0; i < 3; ++i) r.c0[i] = r.e1[i] = r.e2[i] = nan;
+    return;
+  }
+  for (int i = 0; i < 3; ++i) {
+    r.c0[i] = xyz[3 * a + i];
+    r.e1[i] = xyz[3 * b + i] - xyz[3 * a + i];
+    r.e2[i] = xyz[3 * c + i] - xyz[3 * a + i];
   }
 }
 
@@ -71,32 +63,65 @@ bool hasNaN(zoLinear::PointFlt const& o, zoLinear::Vector const& d) {
          std::isnan(d.y) || std::isnan(d.z);
 }
 
-// What both tracers hold of the mesh and the table.
+// What both tracers hold of the mesh and the table. Triangles are renumbered in the order the
+// rows (then the gap lists) first name them, and the records and rows follow that numbering, so
+// the triangles of one leaf lie together in memory: a cast reads a few runs of records instead
+// of scattered ones. Row entries outside [0, T) become -1, which the stamps refuse.
 struct TraceData {
   TraceData(Octree const& o, OctreeTris const& t, CompactMesh const* mesh)
       : octree(&o), tris(&t) {
-    layOutTriangles(mesh, records);
-    stamps.resize(static_cast<int>(records.size()));
     if (t.hasGaps()) gaps = &t;
+    if (!mesh) return;
+    int const T = mesh->getNumTriangles();
+    zo::vector<int> id(static_cast<std::size_t>(T), -1);
+    int next = 0;
+    auto renumber = [&](ArrayOfSets const& sets, zo::vector<int>& out) {
+      int const* e = sets.getElements();
+      out.resize(static_cast<std::size_t>(sets.getNumElements()));
+      for (int i = 0; i < sets.getNumElements(); ++i) {
+        int const k = e[i];
+        if (static_cast<unsigned>(k) >= static_cast<unsigned>(T)) {
+          out[i] = -1;
+          continue;
+        }
+        if (id[k] < 0) id[k] = next++;
+        out[i] = id[k];
+      }
+    };
+    renumber(t.getData(), rowItems);
+    if (gaps) renumber(t.getGapData(), gapItems);
+    records.resize(static_cast<std::size_t>(next));
+    for (int k = 0; k < T; ++k)
+      if (id[k] >= 0)
+        layOut(mesh->getVerticesRaw(), mesh->getTrianglesRaw(), mesh->getNumVertices(), k,
+               records[id[k]]);
+    stamps.resize(next);
   }
 
-  // The candidates of a stop: its row or gap list; an empty table gives none.
+  // The candidates of a stop (renumbered): its row or gap list; an empty table gives none.
   int items(OctreeIterator const& node, int const*& list) const {
     list = nullptr;
+    int const* raw = nullptr;
+    int n = 0;
     if (node.isLeaf()) {
       int const voxel = node.getVoxel();
       if (voxel < 0 || voxel >= tris->getNumVoxels()) return 0;
-      return tris->getItems(voxel, list);
+      n = tris->getItems(voxel, raw);
+      if (n > 0) list = rowItems.data() + (raw - tris->getData().getElements());
+      return n;
     }
     if (!gaps || node.getNode() >= gaps->getGapData().getNumSets()) return 0;
-    return gaps->getGapItems(node.getNode(), list);
+    n = gaps->getGapItems(node.getNode(), raw);
+    if (n > 0) list = gapItems.data() + (raw - gaps->getGapData().getElements());
+    return n;
   }
 
   Octree const* octree;
   OctreeTris const* tris;
   OctreeItemSets const* gaps = nullptr;
+  zo::vector<int> rowItems, gapItems;
   zo::vector<TriRecord> records;
-  VisitStamps stamps;  // visit() refuses entries outside [0, T)
+  VisitStamps stamps;  // visit() refuses -1
 };
 
 class RayTracerImpl : public zo::ImplBase {
