@@ -123,4 +123,36 @@ TEST(PolygonIntersect, PartialOverlapOutlines) {
   }
 }
 
+// The walk leaves Q along Q's last stored edge: square P = (0,1), (0,-1), (-1,-1), (-1,1) starts
+// on Q's side x = 0 and its first edge runs down that side out of Q. The segment test reports
+// the overlap with Q's edge 3 from (0,2) to (0,0) at parameter 3.5, so the exit vertex is
+// 1 + 3.5 floored, 4, which is past Q's loop: wrapped, it is vertex 0, (0, 0), where the walk
+// does leave Q. The two squares share only the segment x = 0, 0 <= y <= 1, so every outline
+// vertex lies on it.
+//
+//   (-1,1)  (0,1)=P0       Q: (0,0)-(2,0)-(2,2)-(0,2)
+//      P     |  Q
+//   (-1,-1) (0,-1)
+TEST(PolygonIntersect, LeavingAlongTheLastEdgeWraps) {
+  Polyline2d const q = square(0, 0, 2, 2);
+  Polyline2d const p({{0, 1}, {0, -1}, {-1, -1}, {-1, 1}, {0, 1}}, {}, true);
+  zoGeom::ELineSegmentPolygonIntersection sc;
+  zo::vector<Point2> x;
+  zo::vector<double> t;
+  zoGeom::intersectLineSegmentWithPolygon(Point2(0, 1), Point2(0, -1), q, sc, x, t, 1e-6);
+  ASSERT_EQ(sc, zoGeom::segmentPolygonAlongEdge);
+  ASSERT_EQ(t.size(), 1u);
+  EXPECT_NEAR(t[0], 3.5, 1e-12);
+  zoGeom::EPolygonsIntersection code;
+  Polyline2d out;
+  zoGeom::intersectPolygons(p, q, code, out, 1e-9);
+  EXPECT_TRUE(code == zoGeom::polygonsPartial || code == zoGeom::polygonsDisjoint) << code;
+  ASSERT_GT(out.getNumVertices(), 0);
+  for (int i = 0; i < out.getNumVertices(); ++i) {
+    EXPECT_NEAR(out.getPoint(i).x, 0.0, 1e-9);
+    EXPECT_GE(out.getPoint(i).y, -1e-9);
+    EXPECT_LE(out.getPoint(i).y, 1 + 1e-9);
+  }
+}
+
 }  // namespace
