@@ -44,8 +44,8 @@ struct Scene {
     if (!mesh) return;
     zoGeom::BoundingBox box;
     zoGeom::meshBoundingBox(*mesh, box);
-    zoGeom::Octree o(mesh->getNumVertices(), mesh->getVerticesRaw(), box, true, 16);
-    octree.swap(o);
+    zoGeom::Octree built(mesh->getNumVertices(), mesh->getVerticesRaw(), box, true, 16);
+    octree.swap(built);
     zoGeom::computeOctreeTris(*mesh, octree, tris);
     double const c[3] = {0.5 * (box[0] + box[3]), 0.5 * (box[1] + box[4]),
                          0.5 * (box[2] + box[5])};

@@ -35,17 +35,21 @@ void checkHull(zo::vector<Point2> const& pts, zo::vector<int> const& hull, char 
     seen[i] = 1;
   }
   Point2 const& pivot = pts[hull[0]];
-  for (Point2 const& p : pts)
-    if (std::isfinite(p.x) && std::isfinite(p.y))
+  for (Point2 const& p : pts) {
+    if (std::isfinite(p.x) && std::isfinite(p.y)) {
       EXPECT_TRUE(p.y > pivot.y || (p.y == pivot.y && p.x <= pivot.x)) << name;
+    }
+  }
   for (std::size_t k = 1; k + 1 < hull.size(); ++k)
     EXPECT_GT(cross(pivot, pts[hull[k]], pts[hull[k + 1]]), -tol) << name << " at " << k;
   for (std::size_t k = 0; k < hull.size(); ++k) {
     Point2 const& a = pts[hull[k]];
     Point2 const& b = pts[hull[(k + 1) % hull.size()]];
-    for (Point2 const& p : pts)
-      if (std::isfinite(p.x) && std::isfinite(p.y))
+    for (Point2 const& p : pts) {
+      if (std::isfinite(p.x) && std::isfinite(p.y)) {
         EXPECT_GE(cross(a, b, p), -tol) << name << " edge " << k;
+      }
+    }
   }
 }
 
