@@ -119,8 +119,11 @@ void meshesAndThreads(benchmark::internal::Benchmark* b) {
 
 int const kGrain = 256;
 
-// Casts every ray of casts single, in the given mode, per iteration.
-void singles(benchmark::State& state, std::vector<Cast> const Scene::*which, bool nearest) {
+// Casts every ray of the scene's list per iteration, in items of `per` rays: make() builds a
+// tracer per chunk, cast(tracer, first ray) casts one item and returns its hits.
+template <class Make, class CastItem>
+void castAll(benchmark::State& state, std::vector<Cast> const Scene::*which, int per, Make make,
+             CastItem cast) {
   Scene const& s = scene(static_cast<int>(state.range(0)));
   if (!s.mesh) {
     state.SkipWithError("mesh not found");
@@ -128,67 +131,54 @@ void singles(benchmark::State& state, std::vector<Cast> const Scene::*which, boo
   }
   zoBench::setThreads(state, static_cast<int>(state.range(1)));
   std::vector<Cast> const& casts = s.*which;
-  int const n = static_cast<int>(casts.size());
+  int const n = static_cast<int>(casts.size()) / per;
   zoUtil::ThreadPool& pool = zoUtil::ThreadPool::get();
-  int const chunks = zoUtil::parallelChunkCount(pool, n, kGrain);
-  std::vector<std::unique_ptr<zoGeom::RayTracer>> tracers;
-  for (int c = 0; c < chunks; ++c) {
-    tracers.emplace_back(new zoGeom::RayTracer(s.octree, s.tris, s.mesh.get()));
-    tracers.back()->setFindNearestHit(nearest);
-  }
+  int const chunks = zoUtil::parallelChunkCount(pool, n, kGrain / per);
+  std::vector<decltype(make(s))> tracers;
+  for (int c = 0; c < chunks; ++c) tracers.push_back(make(s));
   std::vector<zoUtil::PaddedSlot<int>> hits(static_cast<std::size_t>(chunks));
   for (auto _ : state) {
-    zoUtil::parallelFor(pool, n, kGrain, [&](int begin, int end, int chunk) {
-      zoGeom::RayTracer& t = *tracers[chunk];
+    zoUtil::parallelFor(pool, n, kGrain / per, [&](int begin, int end, int chunk) {
       int h = 0;
-      for (int i = begin; i < end; ++i) h += t.intersect(casts[i].o, Vector(casts[i].d));
+      for (int i = begin; i < end; ++i)
+        h += cast(*tracers[chunk], &casts[static_cast<std::size_t>(per) * i]);
       hits[chunk].value = h;
     });
   }
   int total = 0;
   for (auto const& h : hits) total += h.value;
-  state.SetItemsProcessed(state.iterations() * n);
-  state.counters["hit %"] = 100.0 * total / n;
-  state.counters["rays/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * n,
-                                                benchmark::Counter::kIsRate);
+  double const rays = static_cast<double>(per) * n;
+  state.SetItemsProcessed(state.iterations() * per * n);
+  state.counters["hit %"] = 100.0 * total / rays;
+  state.counters["rays/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * rays, benchmark::Counter::kIsRate);
   zoUtil::ThreadPool::setSharedThreadCount(0);
 }
 
+void singles(benchmark::State& state, std::vector<Cast> const Scene::*which, bool nearest) {
+  castAll(
+      state, which, 1,
+      [nearest](Scene const& s) {
+        auto t = std::make_unique<zoGeom::RayTracer>(s.octree, s.tris, s.mesh.get());
+        t->setFindNearestHit(nearest);
+        return t;
+      },
+      [](zoGeom::RayTracer& t, Cast const* c) { return t.intersect(c->o, Vector(c->d)) ? 1 : 0; });
+}
+
 void packets(benchmark::State& state, std::vector<Cast> const Scene::*which, bool nearest) {
-  Scene const& s = scene(static_cast<int>(state.range(0)));
-  if (!s.mesh) {
-    state.SkipWithError("mesh not found");
-    return;
-  }
-  zoBench::setThreads(state, static_cast<int>(state.range(1)));
-  std::vector<Cast> const& casts = s.*which;
-  int const n = static_cast<int>(casts.size()) / 4;
-  zoUtil::ThreadPool& pool = zoUtil::ThreadPool::get();
-  int const chunks = zoUtil::parallelChunkCount(pool, n, kGrain / 4);
-  std::vector<std::unique_ptr<zoGeom::QuadRayTracer>> tracers;
-  for (int c = 0; c < chunks; ++c)
-    tracers.emplace_back(new zoGeom::QuadRayTracer(s.octree, s.tris, s.mesh.get()));
-  std::vector<zoUtil::PaddedSlot<int>> hits(static_cast<std::size_t>(chunks));
-  for (auto _ : state) {
-    zoUtil::parallelFor(pool, n, kGrain / 4, [&](int begin, int end, int chunk) {
-      zoGeom::QuadRayTracer& t = *tracers[chunk];
-      int h = 0;
-      for (int i = begin; i < end; ++i) {
-        Cast const* c = &casts[4 * static_cast<std::size_t>(i)];
+  castAll(
+      state, which, 4,
+      [](Scene const& s) {
+        return std::make_unique<zoGeom::QuadRayTracer>(s.octree, s.tris, s.mesh.get());
+      },
+      [nearest](zoGeom::QuadRayTracer& t, Cast const* c) {
         zoGeom::QuadRay p(c[0].o, c[0].d, c[1].d, c[2].d, c[3].d, nearest);
         t.intersect(p);
+        int h = 0;
         for (int j = 0; j < 4; ++j) h += p.hitBits >> j & 1;
-      }
-      hits[chunk].value = h;
-    });
-  }
-  int total = 0;
-  for (auto const& h : hits) total += h.value;
-  state.SetItemsProcessed(state.iterations() * 4 * n);
-  state.counters["hit %"] = 100.0 * total / (4.0 * n);
-  state.counters["rays/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * 4 * n,
-                                                benchmark::Counter::kIsRate);
-  zoUtil::ThreadPool::setSharedThreadCount(0);
+        return h;
+      });
 }
 
 void BM_RandomNearest(benchmark::State& state) { singles(state, &Scene::random, true); }
