@@ -65,6 +65,7 @@
 #include "Geometry/alg/mesh/zoGeomMeshSubsetMembership.h"
 #include "Geometry/alg/mesh/zoGeomMeshTransform.h"
 #include "Geometry/alg/spatial/zoGeomOctreeIntersect.h"
+#include "Geometry/alg/spatial/zoGeomRayTracer.h"
 #include "Geometry/alg/spatial/zoGeomRayTriangle.h"
 #include "Geometry/defs/zoGeomAdjacency.h"
 #include "Geometry/defs/zoGeomBitVector.h"
@@ -467,6 +468,29 @@ Operation const kOperations[] = {
          int leaves = 0;
          for (OctreeRayIntersectIt it(octree, ray); it.valid() && leaves < 100000; it.next())
            b.add(it.get().getVoxel()), ++leaves;
+       }
+       return b.s;
+     }},
+    {"ray tracers", true,
+     [](CompactMesh& m) {
+       Octree octree;
+       vertexOctree(m, octree);
+       OctreeTris tris;
+       computeOctreeTris(m, octree, tris);
+       RayTracer single(octree, tris, &m);
+       QuadRayTracer packets(octree, tris, &m);
+       Bytes b;
+       for (zoLinear::Point const& p : queryPoints(m)) {
+         zoLinear::PointFlt const o(float(p.x), float(p.y), float(p.z));
+         for (bool nearest : {true, false}) {
+           single.setFindNearestHit(nearest);
+           b.add(single.intersect(o, zoLinear::Vector(0.3, -0.2, 1.0)));
+           b.add(single.intersectionDist());
+           zoLinear::VectorFlt const d(0.3f, -0.2f, 1.0f), e(-1.0f, 0.1f, 0.0f);
+           QuadRay q(o, d, e, d, e, nearest);
+           packets.intersect(q);
+           b.add(q.hitBits).add(q.hitDist, 4);
+         }
        }
        return b.s;
      }},
