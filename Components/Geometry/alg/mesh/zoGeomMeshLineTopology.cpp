@@ -989,24 +989,27 @@ zo::Reference<MeshLineTopology::Edge> MeshLineTopology::Edge::getTwin() {
   return region->twin ? region->twin->edge : nullptr;
 }
 
-zo::Reference<MeshLineTopology::Edge> MeshLineTopology::Edge::getNextOnBoundary() {
-  for (Region* r = region->next; r; r = r->next) {
-    if (r->edge)
-      return r->edge;
-    if (r == region)
+namespace {
+
+// The edge of the first region with one along the ring link from r, r itself last.
+zo::Reference<MeshLineTopology::Edge> nearestEdge(Region* r, Region* Region::*link) {
+  for (Region* x = r->*link; x; x = x->*link) {
+    if (x->edge)
+      return x->edge;
+    if (x == r)
       break;
   }
   return nullptr;
 }
 
+}  // namespace
+
+zo::Reference<MeshLineTopology::Edge> MeshLineTopology::Edge::getNextOnBoundary() {
+  return nearestEdge(region, &Region::next);
+}
+
 zo::Reference<MeshLineTopology::Edge> MeshLineTopology::Edge::getPrevOnBoundary() {
-  for (Region* r = region->prev; r; r = r->prev) {
-    if (r->edge)
-      return r->edge;
-    if (r == region)
-      break;
-  }
-  return nullptr;
+  return nearestEdge(region, &Region::prev);
 }
 
 zo::Reference<MeshLineTopology::Vertex> MeshLineTopology::Edge::getFirstVertex() {
