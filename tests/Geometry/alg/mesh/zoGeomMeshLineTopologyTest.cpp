@@ -9,6 +9,7 @@
 
 #include "Base/zoLinear/zoLinear.h"
 #include "Base/zoOS/zoOSFilename.h"
+#include "Base/zoUtil/zoUtilThreadPool.h"
 #include "Geometry/alg/mesh/zoGeomMeshCache.h"
 #include "Geometry/alg/mesh/zoGeomMeshLineTopology.h"
 #include "Geometry/alg/mesh/zoGeomMeshObj.h"
@@ -600,6 +601,14 @@ TEST(MeshLineTopology, GridOfLoopsKeepsTheInvariants) {
   std::vector<double> const first = describe(alg);
   ASSERT_TRUE(alg.compute(tol));
   EXPECT_EQ(describe(alg), first);
+  // The cache's octree is built on the shared pool: the model must not depend on it.
+  for (int threads : {1, 4}) {
+    zoUtil::ThreadPool::setSharedThreadCount(threads);
+    Topo::TopologyAlg other(m);
+    ASSERT_TRUE(other.compute(tol));
+    EXPECT_EQ(describe(other), first) << threads << " threads";
+  }
+  zoUtil::ThreadPool::setSharedThreadCount(0);
 }
 
 namespace {
