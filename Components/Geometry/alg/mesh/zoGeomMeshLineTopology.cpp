@@ -169,9 +169,6 @@ private:
   zo::set<Class*> classes;
 };
 
-using VertexRef = zo::Reference<MeshLineTopology::Vertex>;
-using PointRef = zo::Reference<MeshLineTopology::Point>;
-
 // Stage 4: ranking, claiming, edges and vertices.
 class EdgeBuilder {
 public:
@@ -443,12 +440,10 @@ public:
         r.edge->firstPoint->index = 0;
         return;
       }
-      std::pair<PointRef*, VertexRef*> const ends[2] = {{&r.edge->firstPoint, &r.firstVertex},
-                                                         {&r.edge->secondPoint, &r.secondVertex}};
-      for (auto const& e : ends) {
-        MeshLineTopology::Point* p = e.first->get();
+      for (bool first : {true, false}) {
+        MeshLineTopology::Point* p = (first ? r.edge->firstPoint : r.edge->secondPoint).get();
         if (placed.insert(p).second)
-          placePoint(r, e.second->get(), p, tol);
+          placePoint(r, first, p, tol);
       }
     });
     impl->forEachRegion([&](Region& r) {
@@ -520,10 +515,9 @@ private:
     }
   }
 
-  void placePoint(Region& r, MeshLineTopology::Vertex* v, MeshLineTopology::Point* p,
-                  double tol) {
-    bool const atFirst = r.firstVertex.get() == v;
-    Info& in = info[v];
+  // atFirst: the point at the domain's start, at r's first vertex.
+  void placePoint(Region& r, bool atFirst, MeshLineTopology::Point* p, double tol) {
+    Info& in = info[(atFirst ? r.firstVertex : r.secondVertex).get()];
     int index = -1;
     if (in.regions.size() / 2 == 1) {
       CircularRange const& front = r.ranges.front();
