@@ -51,6 +51,7 @@
 #include "Geometry/alg/mesh/zoGeomMeshInterpolate.h"
 #include "Geometry/alg/mesh/zoGeomMeshIntersect.h"
 #include "Geometry/alg/mesh/zoGeomMeshLineProximity.h"
+#include "Geometry/alg/mesh/zoGeomMeshLineTopology.h"
 #include "Geometry/alg/mesh/zoGeomMeshLongestEdge.h"
 #include "Geometry/alg/mesh/zoGeomMeshMerge.h"
 #include "Geometry/alg/mesh/zoGeomMeshModifyRep.h"
@@ -506,6 +507,35 @@ Operation const kOperations[] = {
                    Bytes().add(m.getVerticesRaw(), 3L * m.getNumVertices()).s);
        }
        return Bytes().add(written).add(read).s;
+     }},
+    {"MeshLineTopology", true,
+     [](CompactMesh& m) {
+       // The mesh's positions as closed strips of three vertices each (the last may be shorter).
+       int const nv = m.getNumVertices();
+       CompactMesh lines(nv);
+       std::copy(m.getVerticesRaw(), m.getVerticesRaw() + 3L * nv, lines.getVerticesRaw());
+       int const ns = (nv + 2) / 3;
+       lines.resizeLineStripArrays(nv, ns);
+       lines.resizeLineArray(nv);
+       for (int v = 0; v < nv; ++v) {
+         int const first = v - v % 3, n = std::min(3, nv - first);
+         lines.getLineStripPoints()[v] = v;
+         lines.getLines()[v] = MeshLine(v, first + (v - first + 1) % n);
+       }
+       for (int i = 0; i < ns; ++i)
+         lines.getLineStripLengths()[i] = std::min(3, nv - 3 * i);
+       lines.getLineStrips().clearRowStarts();
+       BoundingBox box;
+       meshBoundingBox(m, box);
+       double const tol = box.isValid() ? 0.05 * (double(box[3]) - box[0]) : 1.0;
+       MeshLineTopology::TopologyAlg alg(lines);
+       Bytes b;
+       b.add(alg.compute(tol)).add(alg.getNumEdges()).add(alg.getNumVertices());
+       b.add(alg.getOrientation().getWords(), alg.getOrientation().getNumWords());
+       for (MeshLineTopology::EdgeIterator it(alg); it.isValid(); it.next())
+         b.add(it.edge->getBoundary()).add(it.edge->firstPoint->index)
+             .add(it.edge->secondPoint->index);
+       return b.s;
      }},
     {"meshExtract", true,
      [](CompactMesh& m) {
