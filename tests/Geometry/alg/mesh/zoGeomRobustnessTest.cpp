@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -192,6 +193,43 @@ void vertexOctree(CompactMesh const& m, Octree& out) {
 }
 
 using zoGeomTest::Adjacency;
+
+// For an edit that only deletes, copies or renumbers vertices and triangles: every vertex of
+// after carries all of before's data of the vertex its tag names, and with sameTriangles every
+// triangle of after, read through the tags, is one of before's, corners in the same order.
+void expectDataFollowsTag(CompactMesh const& before, CompactMesh const& after,
+                          bool sameTriangles) {
+  MeshAttributes const* tag = after.getAttributes(zoGeomTest::tagName());
+  ASSERT_NE(tag, nullptr);
+  std::vector<int> old(static_cast<std::size_t>(after.getNumVertices()));
+  for (int i = 0; i < after.getNumVertices(); ++i) {
+    old[std::size_t(i)] = static_cast<int>(tag->element(i)[0]);
+    ASSERT_TRUE(old[std::size_t(i)] >= 0 && old[std::size_t(i)] < before.getNumVertices()) << i;
+    for (int a = 0; MeshAttributes const* from = before.getAttributes(a); ++a) {
+      MeshAttributes const* to = after.getAttributes(from->getName());
+      ASSERT_NE(to, nullptr) << from->getName().c_str();
+      EXPECT_EQ(0, std::memcmp(to->element(i), from->element(old[std::size_t(i)]),
+                               sizeof(float) * std::size_t(from->getDimension())))
+          << from->getName().c_str() << " of vertex " << i;
+    }
+  }
+  if (!sameTriangles)
+    return;
+  std::vector<std::array<int, 3>> had;
+  for (int t = 0; t < before.getNumTriangles(); ++t)
+    had.push_back({before.getTriangles()[t][0], before.getTriangles()[t][1],
+                   before.getTriangles()[t][2]});
+  std::sort(had.begin(), had.end());
+  for (int t = 0; t < after.getNumTriangles(); ++t) {
+    std::array<int, 3> was;
+    for (int c = 0; c < 3; ++c) {
+      int const k = after.getTriangles()[t][c];
+      ASSERT_TRUE(k >= 0 && k < after.getNumVertices()) << "triangle " << t;
+      was[std::size_t(c)] = old[std::size_t(k)];
+    }
+    EXPECT_TRUE(std::binary_search(had.begin(), had.end(), was)) << "triangle " << t;
+  }
+}
 
 struct Operation {
   char const* name;
@@ -681,7 +719,14 @@ Operation const kOperations[] = {
        b.add(result.badVertices.size()).add(result.badVertices.getWords(),
                                              result.badVertices.getNumWords());
        b.add(result.badEdges.data(), static_cast<long>(result.badEdges.size()));
+       CompactMesh const before = m;
        meshMakeManifold(m);
+       EXPECT_EQ(m.getSelectedVertices().size(), m.getNumVertices());
+       bool valid = true;
+       for (int i = 0; i < 3 * before.getNumTriangles(); ++i)
+         valid = valid && before.getTrianglesRaw()[i] >= 0 &&
+                 before.getTrianglesRaw()[i] < before.getNumVertices();
+       expectDataFollowsTag(before, m, valid);
        return b.s;
      }},
     {"MeshOrient, meshOriented and meshMakeOriented", false,
@@ -710,7 +755,9 @@ Operation const kOperations[] = {
        for (zo::vector<int> const* list :
             {&result.duplicates, &result.topoDegenerate, &result.geomDegenerate, &bad})
          b.add(static_cast<int>(list->size())).add(list->data(), static_cast<long>(list->size()));
+       CompactMesh const before = m;
        meshRemoveDuplicateTris(m, adj, result);
+       expectDataFollowsTag(before, m, true);
        EXPECT_EQ(m.getSelectedTriangles().size(), m.getNumTriangles());
        EXPECT_EQ(m.getSelectedVertices().size(), m.getNumVertices());
        return b.s;
@@ -775,8 +822,10 @@ Operation const kOperations[] = {
          return true;
        };
        bool const validBefore = cornersValid();
+       CompactMesh const before = m;
        meshRemapStripsAndFans(m, 4);
        EXPECT_EQ(cornersValid(), validBefore);
+       expectDataFollowsTag(before, m, false);
        EXPECT_EQ(m.getSelectedVertices().size(), m.getNumVertices());
        return sequenceBytes(m.getTriStrips()) + sequenceBytes(m.getTriFans());
      }},
