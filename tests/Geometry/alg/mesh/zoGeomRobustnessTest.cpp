@@ -101,6 +101,8 @@ struct Bytes {
     return *this;
   }
   template <class T> Bytes& add(T const& v) { return add(&v, 1); }
+  // Weights and triangle only: the struct's padding is not the result's.
+  Bytes& add(MeshCoord const& c) { return add(c.weights, 3).add(c.triangle); }
 };
 
 // Everything of a mesh an operation may touch: positions, triangles, every per-vertex array,
@@ -786,7 +788,7 @@ Operation const kOperations[] = {
          flat.insert(flat.end(), coords.begin(), coords.end());
          flat.emplace_back(0, 0, 0, -2);
          for (MeshCoord const& c : flat)
-           b.add(c.weights, 3).add(c.triangle);
+           b.add(c);
          for (int t : zeroTriangles)
            b.add(t);
        }
@@ -868,7 +870,7 @@ Operation const kOperations[] = {
          zo::Reference<MeshCurve> const curve = meshConvertLine(m, adj, rows, row);
          if (curve) {
            for (MeshCoord const& c : curve->getCoords())
-             b.add(c.weights, 3).add(c.triangle);
+             b.add(c);
          }
          b.add(static_cast<bool>(curve));
        }
@@ -906,7 +908,7 @@ Operation const kOperations[] = {
                meshRayIntersectScreen(m, screen, 0, 0, 1, param),
                meshRayIntersectScreen(m, screen, -1, 1, 0, param),
                meshRayIntersectScreen(m, screen, 0, 0, 1, zoLinear::ParamLine(p, none))})
-           b.add(c.weights, 3).add(c.triangle);
+           b.add(c);
        }
        return b.s;
      }},
