@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -42,29 +43,42 @@
 #include "Geometry/alg/mesh/zoGeomMeshReparameterize.h"
 #include "Geometry/alg/mesh/zoGeomMeshReverseWinding.h"
 #include "Geometry/alg/mesh/zoGeomMeshDeleteSelected.h"
+#include "Geometry/alg/mesh/zoGeomMeshDeviation.h"
+#include "Geometry/alg/mesh/zoGeomMeshDihedralAngles.h"
+#include "Geometry/alg/mesh/zoGeomMeshDuplicateTris.h"
 #include "Geometry/alg/mesh/zoGeomMeshExtract.h"
+#include "Geometry/alg/mesh/zoGeomMeshBoundaryConvex.h"
+#include "Geometry/alg/mesh/zoGeomMeshExtractLine.h"
 #include "Geometry/alg/mesh/zoGeomMeshOrthoProj.h"
 #include "Geometry/alg/mesh/zoGeomMeshSplit.h"
 #include "Geometry/alg/mesh/zoGeomMeshTriangulate.h"
-#include "Geometry/alg/mesh/zoGeomMeshBoundaryConvex.h"
 #include "Geometry/alg/mesh/zoGeomMeshHoleFill.h"
 #include "Geometry/alg/mesh/zoGeomMeshInterpolate.h"
 #include "Geometry/alg/mesh/zoGeomMeshIntersect.h"
 #include "Geometry/alg/mesh/zoGeomMeshLineProximity.h"
 #include "Geometry/alg/mesh/zoGeomMeshLineTopology.h"
 #include "Geometry/alg/mesh/zoGeomMeshLongestEdge.h"
+#include "Geometry/alg/mesh/zoGeomMeshManifold.h"
+#include "Geometry/alg/mesh/zoGeomMeshMassCalculator.h"
 #include "Geometry/alg/mesh/zoGeomMeshMerge.h"
 #include "Geometry/alg/mesh/zoGeomMeshModifyRep.h"
 #include "Geometry/alg/mesh/zoGeomMeshNormals.h"
 #include "Geometry/alg/mesh/zoGeomMeshObj.h"
 #include "Geometry/alg/mesh/zoGeomMeshOctreePartition.h"
 #include "Geometry/alg/mesh/zoGeomMeshOffset.h"
+#include "Geometry/alg/mesh/zoGeomMeshOrient.h"
 #include "Geometry/alg/mesh/zoGeomMeshPartition.h"
 #include "Geometry/alg/mesh/zoGeomMeshReduce.h"
+#include "Geometry/alg/mesh/zoGeomMeshRemapStrips.h"
 #include "Geometry/alg/mesh/zoGeomMeshShortestPath.h"
+#include "Geometry/alg/mesh/zoGeomMeshSilhouette.h"
 #include "Geometry/alg/mesh/zoGeomMeshSmooth.h"
 #include "Geometry/alg/mesh/zoGeomMeshSubsetMembership.h"
+#include "Geometry/alg/mesh/zoGeomMeshText.h"
 #include "Geometry/alg/mesh/zoGeomMeshTransform.h"
+#include "Geometry/alg/mesh/zoGeomMeshTriStrip.h"
+#include "Geometry/alg/projective/zoGeomMeshRayIntersectScreen.h"
+#include "Geometry/alg/projective/zoGeomMeshScanConverter.h"
 #include "Geometry/alg/spatial/zoGeomOctreeIntersect.h"
 #include "Geometry/alg/spatial/zoGeomRayTracer.h"
 #include "Geometry/alg/spatial/zoGeomRayTriangle.h"
@@ -76,6 +90,7 @@
 #include "Geometry/defs/zoGeomMeshCurve.h"
 #include "Geometry/defs/zoGeomMeshAttributes.h"
 #include "Geometry/defs/zoGeomMeshCoord.h"
+#include "Geometry/defs/zoGeomMeshCurve.h"
 #include "Geometry/defs/zoGeomMeshBoundaries.h"
 #include "Geometry/defs/zoGeomMeshSequence.h"
 #include "Geometry/defs/zoGeomMeshSubset.h"
@@ -101,6 +116,8 @@ struct Bytes {
     return *this;
   }
   template <class T> Bytes& add(T const& v) { return add(&v, 1); }
+  // Weights and triangle only: the struct's padding is not the result's.
+  Bytes& add(MeshCoord const& c) { return add(c.weights, 3).add(c.triangle); }
 };
 
 // Everything of a mesh an operation may touch: positions, triangles, every per-vertex array,
@@ -153,10 +170,35 @@ void selectSome(CompactMesh& m) {
   }
 }
 
-std::string tempObj() {
+std::string tempFile(char const* extension) {
   return (std::filesystem::temp_directory_path() /
-          ("zoRobust-" + std::to_string(getpid()) + ".obj"))
+          ("zoRobust-" + std::to_string(getpid()) + extension))
       .string();
+}
+
+std::string tempObj() { return tempFile(".obj"); }
+
+// A sequence's lengths and points (strips and fans are not in meshBytes).
+std::string sequenceBytes(MeshSequence const& s) {
+  return Bytes().add(s.getNumRows()).add(s.getLengths(), s.getNumRows())
+      .add(s.getPoints(), s.getNumPoints()).s;
+}
+
+// Every triangle of the mesh as a row of its three corners.
+MeshSequence triangleRows(CompactMesh const& m) {
+  MeshSequence rows;
+  rows.resize(3 * m.getNumTriangles(), m.getNumTriangles());
+  for (int t = 0; t < m.getNumTriangles(); ++t)
+    rows.getLengths()[t] = 3;
+  if (m.getNumTriangles() > 0)
+    std::copy(m.getTrianglesRaw(), m.getTrianglesRaw() + 3 * m.getNumTriangles(), rows.getPoints());
+  rows.clearRowStarts();
+  return rows;
+}
+
+// A line mesh's own arrays, or a mark for none.
+std::string lineMeshBytes(zo::Reference<CompactMesh> const& m) {
+  return m ? meshBytes(*m) + sequenceBytes(m->getLineStrips()) : std::string("null");
 }
 
 // The octree of the mesh's vertices in their box, as the cache builds it.
@@ -168,6 +210,43 @@ void vertexOctree(CompactMesh const& m, Octree& out) {
 }
 
 using zoGeomTest::Adjacency;
+
+// For an edit that only deletes, copies or renumbers vertices and triangles: every vertex of
+// after carries all of before's data of the vertex its tag names, and with sameTriangles every
+// triangle of after, read through the tags, is one of before's, corners in the same order.
+void expectDataFollowsTag(CompactMesh const& before, CompactMesh const& after,
+                          bool sameTriangles) {
+  MeshAttributes const* tag = after.getAttributes(zoGeomTest::tagName());
+  ASSERT_NE(tag, nullptr);
+  std::vector<int> old(static_cast<std::size_t>(after.getNumVertices()));
+  for (int i = 0; i < after.getNumVertices(); ++i) {
+    old[std::size_t(i)] = static_cast<int>(tag->element(i)[0]);
+    ASSERT_TRUE(old[std::size_t(i)] >= 0 && old[std::size_t(i)] < before.getNumVertices()) << i;
+    for (int a = 0; MeshAttributes const* from = before.getAttributes(a); ++a) {
+      MeshAttributes const* to = after.getAttributes(from->getName());
+      ASSERT_NE(to, nullptr) << from->getName().c_str();
+      EXPECT_EQ(0, std::memcmp(to->element(i), from->element(old[std::size_t(i)]),
+                               sizeof(float) * std::size_t(from->getDimension())))
+          << from->getName().c_str() << " of vertex " << i;
+    }
+  }
+  if (!sameTriangles)
+    return;
+  std::vector<std::array<int, 3>> had;
+  for (int t = 0; t < before.getNumTriangles(); ++t)
+    had.push_back({before.getTriangles()[t][0], before.getTriangles()[t][1],
+                   before.getTriangles()[t][2]});
+  std::sort(had.begin(), had.end());
+  for (int t = 0; t < after.getNumTriangles(); ++t) {
+    std::array<int, 3> was;
+    for (int c = 0; c < 3; ++c) {
+      int const k = after.getTriangles()[t][c];
+      ASSERT_TRUE(k >= 0 && k < after.getNumVertices()) << "triangle " << t;
+      was[std::size_t(c)] = old[std::size_t(k)];
+    }
+    EXPECT_TRUE(std::binary_search(had.begin(), had.end(), was)) << "triangle " << t;
+  }
+}
 
 struct Operation {
   char const* name;
@@ -784,6 +863,302 @@ Operation const kOperations[] = {
          meshAdjTris(m, adj);
          CompactMeshCutResult const r = meshCut(m, adj, *curves, tol);
          b.add(static_cast<int>(r.getStatus())).add(r.getProblemPoint());
+       }
+       return b.s;
+     }},
+    {"meshFindAnglesLessThan and meshMaxDihedralAngle", true,
+     [](CompactMesh& m) {
+       MeshAdjTris adj;
+       meshAdjTris(m, adj);
+       Bytes b;
+       for (double degrees : {0.0, 30.0, 180.0}) {
+         MeshDihedralAnglesResult result;
+         meshFindAnglesLessThan(m, adj, degrees, result);
+         zo::vector<int> triangles;
+         result.getAdjacentTriangles(m, adj, triangles);
+         b.add(result.edges.data(), static_cast<long>(result.edges.size()));
+         b.add(triangles.data(), static_cast<long>(triangles.size()));
+       }
+       return b.add(meshMaxDihedralAngle(m, adj)).s;
+     }},
+    {"MeshDeviation", true,
+     [](CompactMesh& m) {
+       Octree octree;
+       vertexOctree(m, octree);
+       OctreeTris tris;
+       computeOctreeTris(m, octree, tris);
+       zoUtil::Progress progress;
+       MeshDeviation deviation(m, zoLinear::AffineMatrix(), octree, tris, &progress);
+       zoLinear::AffineMatrix shift;
+       shift.m[9] = 0.25;
+       // Unselected vertices of the copy keep the caller's value only where no thread reached.
+       CompactMesh selected = m;
+       selectSome(selected);
+       std::vector<float> all(static_cast<std::size_t>(m.getNumVertices()), -1.0f);
+       std::vector<float> some = all;
+       deviation.calculate(&m, shift, all.data(), false, false);
+       deviation.calculate(&selected, shift, some.data(), true, true);
+       return Bytes().add(all.data(), static_cast<long>(all.size()))
+           .add(some.data(), static_cast<long>(some.size())).s;
+     }},
+    {"MeshMassCalculator", true,
+     [](CompactMesh& m) {
+       // The calculator shares the meshes it is given: a copy, with a null entry beside it.
+       zo::Reference<CompactMesh> copy(new CompactMesh(m));
+       zo::list<zo::Reference<CompactMesh>> meshes{copy, nullptr, copy};
+       MeshMassCalculator mass(meshes);
+       Bytes b;
+       double x = 0, y = 0, z = 0;
+       b.add(mass.calculateArea()).add(mass.calculateVolume());
+       mass.calculateCentroid(x, y, z);
+       b.add(x).add(y).add(z);
+       for (int axis = 0; axis <= 3; ++axis) {
+         auto const a = static_cast<MeshMassCalculator::Axis>(axis);
+         mass.calculateFirstMom(x, y, z, a);
+         b.add(x).add(y).add(z);
+         mass.calculateSecondMom(x, y, z, a);
+         b.add(x).add(y).add(z);
+       }
+       EXPECT_EQ(meshBytes(*copy), meshBytes(m)) << "the calculator changed its mesh";
+       return b.s;
+     }},
+    {"meshManifold and meshMakeManifold", false,
+     [](CompactMesh& m) {
+       selectSome(m);
+       MeshAdjTris adj;
+       meshAdjTris(m, adj);
+       MeshManifoldResult result;
+       meshManifold(m, adj, result);
+       Bytes b;
+       b.add(result.badVertices.size()).add(result.badVertices.getWords(),
+                                             result.badVertices.getNumWords());
+       b.add(result.badEdges.data(), static_cast<long>(result.badEdges.size()));
+       CompactMesh const before = m;
+       meshMakeManifold(m);
+       EXPECT_EQ(m.getSelectedVertices().size(), m.getNumVertices());
+       bool valid = true;
+       for (int i = 0; i < 3 * before.getNumTriangles(); ++i)
+         valid = valid && before.getTrianglesRaw()[i] >= 0 &&
+                 before.getTrianglesRaw()[i] < before.getNumVertices();
+       expectDataFollowsTag(before, m, valid);
+       return b.s;
+     }},
+    {"MeshOrient, meshOriented and meshMakeOriented", false,
+     [](CompactMesh& m) {
+       MeshAdjTris adj;
+       meshAdjTris(m, adj);
+       Bytes b;
+       b.add(meshOriented(m, adj));
+       MeshOrient orient(m, adj);
+       orient.orient();
+       b.add(orient.oriented).add(orient.orientable).add(orient.conflictTriangle);
+       b.add(orient.visited.size()).add(orient.visited.getWords(), orient.visited.getNumWords());
+       // The flips keep the adjacency valid, so a second repair may use it.
+       return b.add(meshMakeOriented(m, adj)).add(meshOriented(m, adj)).s;
+     }},
+    {"meshDuplicateTris and meshRemoveDuplicateTris", false,
+     [](CompactMesh& m) {
+       selectSome(m);
+       MeshAdjTris adj;
+       meshAdjTris(m, adj);
+       MeshDuplicateTrisResult result;
+       Bytes b;
+       b.add(meshDuplicateTris(m, result));
+       zo::vector<int> bad;
+       result.getBadTriangles(m, bad);
+       for (zo::vector<int> const* list :
+            {&result.duplicates, &result.topoDegenerate, &result.geomDegenerate, &bad})
+         b.add(static_cast<int>(list->size())).add(list->data(), static_cast<long>(list->size()));
+       CompactMesh const before = m;
+       meshRemoveDuplicateTris(m, adj, result);
+       expectDataFollowsTag(before, m, true);
+       EXPECT_EQ(m.getSelectedTriangles().size(), m.getNumTriangles());
+       EXPECT_EQ(m.getSelectedVertices().size(), m.getNumVertices());
+       return b.s;
+     }},
+    {"MeshSilhouette", true,
+     [](CompactMesh& m) {
+       MeshAdjTris adj;
+       meshAdjTris(m, adj);
+       std::vector<zoLinear::Point> const points = queryPoints(m);
+       zoLinear::PointFlt const eye(float(points[0].x), float(points[0].y), float(points[0].z));
+       zoLinear::VectorFlt const direction(0.3f, -0.2f, 1.0f);
+       Bytes b;
+       for (bool detect : {false, true}) {
+         MeshSilhouette silhouette(m, 1e-4f);
+         zo::list<int> zeroTriangles;
+         if (detect) {
+           silhouette.setAdjacentTrianglesForDuplicateEdgeDetection(adj);
+           silhouette.setZeroCrossingTriangleList(&zeroTriangles);
+         }
+         b.s += lineMeshBytes(silhouette.computePersp(eye));
+         b.s += lineMeshBytes(silhouette.computeOrtho(direction));
+         std::deque<MeshCoord> coords;
+         silhouette.computePerspOnMesh(eye, coords);
+         std::vector<MeshCoord> flat(coords.begin(), coords.end());
+         silhouette.computeOrthoOnMesh(direction, coords);
+         flat.insert(flat.end(), coords.begin(), coords.end());
+         flat.emplace_back(0, 0, 0, -2);
+         for (MeshCoord const& c : flat)
+           b.add(c);
+         for (int t : zeroTriangles)
+           b.add(t);
+       }
+       return b.s;
+     }},
+    {"MeshTriStrip", false,
+     [](CompactMesh& m) {
+       MeshAdjTris adj;
+       meshAdjTris(m, adj);
+       MeshTriStrip strips(m, adj);
+       Bytes b;
+       for (int maxLength : {8, 1 << 30}) {
+         for (bool stitch : {false, true}) {
+           strips.computeStrips(maxLength, stitch);
+           b.s += sequenceBytes(m.getTriStrips()) + sequenceBytes(m.getTriFans());
+         }
+       }
+       return b.s;
+     }},
+    {"meshRemapStripsAndFans", false,
+     [](CompactMesh& m) {
+       // Strips of a first pass, stitched, then a small cache, so that vertices get copies.
+       {
+         MeshAdjTris adj;
+         meshAdjTris(m, adj);
+         MeshTriStrip(m, adj).computeStrips(12, true);
+       }
+       // A mesh with a corner outside it is refused as it is; any other gets only valid ones.
+       auto const cornersValid = [&m] {
+         for (int i = 0; i < 3 * m.getNumTriangles(); ++i)
+           if (m.getTrianglesRaw()[i] < 0 || m.getTrianglesRaw()[i] >= m.getNumVertices())
+             return false;
+         return true;
+       };
+       bool const validBefore = cornersValid();
+       CompactMesh const before = m;
+       meshRemapStripsAndFans(m, 4);
+       EXPECT_EQ(cornersValid(), validBefore);
+       expectDataFollowsTag(before, m, false);
+       EXPECT_EQ(m.getSelectedVertices().size(), m.getNumVertices());
+       return sequenceBytes(m.getTriStrips()) + sequenceBytes(m.getTriFans());
+     }},
+    {"meshWrite and meshRead round trip", true,
+     [](CompactMesh& m) {
+       std::string const path = tempFile(".txt");
+       meshWrite(m, zoOS::Filename(path.c_str()));
+       CompactMesh back;
+       meshRead(back, zoOS::Filename(path.c_str()));
+       std::filesystem::remove(path);
+       if (back.getNumTriangles() == m.getNumTriangles() && back.getNumTriangles() > 0) {
+         // What was written reads back: the triangles exactly, the positions bitwise where finite.
+         EXPECT_EQ(Bytes().add(back.getTrianglesRaw(), 3L * back.getNumTriangles()).s,
+                   Bytes().add(m.getTrianglesRaw(), 3L * m.getNumTriangles()).s);
+         EXPECT_EQ(back.getNumVertices(), m.getNumVertices());
+         for (int i = 0; i < 3 * std::min(m.getNumVertices(), back.getNumVertices()); ++i) {
+           float const a = m.getVerticesRaw()[i], c = back.getVerticesRaw()[i];
+           EXPECT_TRUE(std::isnan(a) ? std::isnan(c) : std::memcmp(&a, &c, sizeof a) == 0) << i;
+         }
+       }
+       return Bytes().add(back.getNumVertices()).add(back.getNumTriangles()).s;
+     }},
+    {"meshExtractLine, meshExtractLines and meshConvertLine", true,
+     [](CompactMesh& m) {
+       MeshAdjTris adj;
+       meshAdjTris(m, adj);
+       int const T = m.getNumTriangles();
+       Bytes b;
+       // A curve through the first triangles' centres, and one ending on a triangle not there.
+       zo::vector<MeshCoord> coords;
+       for (int t = 0; t < std::min(T, 20); ++t)
+         coords.emplace_back(0.2, 0.3, 0.5, t);
+       for (bool closed : {false, true})
+         b.s += lineMeshBytes(meshExtractLine(m, MeshCurve(coords, closed)));
+       coords.emplace_back(1, 0, 0, T);
+       b.s += lineMeshBytes(meshExtractLine(m, MeshCurve(coords, false)));
+       MeshSequence const rows = triangleRows(m);
+       for (int row : {-1, 0, T / 2, T - 1, T}) {
+         b.s += lineMeshBytes(meshExtractLine(m, rows, row, row % 2 == 0));
+         zo::Reference<MeshCurve> const curve = meshConvertLine(m, adj, rows, row);
+         if (curve) {
+           for (MeshCoord const& c : curve->getCoords())
+             b.add(c);
+         }
+         b.add(static_cast<bool>(curve));
+       }
+       for (bool closed : {false, true})
+         b.s += lineMeshBytes(meshExtractLines(m, rows, closed));
+       return b.s;
+     }},
+    {"meshRayIntersectScreen", true,
+     [](CompactMesh& m) {
+       // The box's x and y onto the screen square [-1, 1]^2; pick lines straight down.
+       BoundingBox box;
+       meshBoundingBox(m, box);
+       zoLinear::ProjMatrixFlt screen;
+       if (box.isValid() && box[3] > box[0] && box[4] > box[1]) {
+         screen.m[0] = 2.0f / (box[3] - box[0]);
+         screen.m[5] = 2.0f / (box[4] - box[1]);
+         screen.m[12] = -1.0f - box[0] * screen.m[0];
+         screen.m[13] = -1.0f - box[1] * screen.m[5];
+       }
+       // Origins above the box at a few places over it (the origin itself without a box).
+       std::vector<zoLinear::Point> origins{zoLinear::Point(0, 0, 0)};
+       if (box.isValid())
+         for (double f : {0.3, 0.5, 0.7})
+           origins.emplace_back(box[0] + f * (double(box[3]) - box[0]),
+                                box[1] + (1.0 - f) * (double(box[4]) - box[1]),
+                                box[5] + 0.5 * (double(box[5]) - box[2]) + 1e-3);
+       Bytes b;
+       zoLinear::Vector const down(0.05, -0.03, -1.0), none;
+       for (zoLinear::Point const& p : origins) {
+         zoLinear::Line const line(p, down);
+         zoLinear::ParamLine const param(p, down);
+         for (MeshCoord const& c :
+              {meshRayIntersectScreen(m, screen, line),
+               meshRayIntersectScreen(m, screen, 0, 0, 1, line),
+               meshRayIntersectScreen(m, screen, 0, 0, 1, param),
+               meshRayIntersectScreen(m, screen, -1, 1, 0, param),
+               meshRayIntersectScreen(m, screen, 0, 0, 1, zoLinear::ParamLine(p, none))})
+           b.add(c);
+       }
+       return b.s;
+     }},
+    {"MeshScanConverter on UVs and on the positions", true,
+     [](CompactMesh& m) {
+       // The given UVs where there are any, then x and y over the box: the tagged UVs are
+       // collinear, the positions carry the variants' damage into the unit square.
+       BoundingBox box;
+       meshBoundingBox(m, box);
+       zo::vector<MeshUV> fromPositions;
+       if (box.isValid() && box[3] > box[0] && box[4] > box[1])
+         for (int v = 0; v < m.getNumVertices(); ++v)
+           fromPositions.emplace_back((m.getVertices()[v].x - box[0]) / (box[3] - box[0]),
+                                      (m.getVertices()[v].y - box[1]) / (box[4] - box[1]));
+       Bytes b;
+       MeshScanConverter scan(16, 12, 0.5f);
+       scan.setPointSampleCB(
+           [](void* user, int i, int j, float u, float v) {
+             static_cast<Bytes*>(user)->add(i).add(j).add(u).add(v);
+           },
+           &b);
+       int const V = m.getNumVertices();
+       MeshUV const* const given = m.getUVs();
+       MeshUV const* const scaled = fromPositions.empty() ? nullptr : fromPositions.data();
+       for (MeshUV const* uvs : {given, scaled}) {
+         for (int t = 0; uvs && t < m.getNumTriangles(); ++t) {
+           MeshTriangle const& tri = m.getTriangles()[t];
+           MeshVertex corners[3];
+           bool inRange = true;
+           for (int c = 0; c < 3 && inRange; ++c) {
+             inRange = tri[c] >= 0 && tri[c] < V;
+             if (inRange)
+               corners[c] = MeshVertex(uvs[tri[c]].u, uvs[tri[c]].v, 0.0f);
+           }
+           if (inRange)
+             b.add(scan.scanTriangle(corners[0], corners[1], corners[2]));
+         }
+         b.add(-1);
        }
        return b.s;
      }},
