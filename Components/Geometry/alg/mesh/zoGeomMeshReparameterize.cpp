@@ -6,7 +6,9 @@
 // division takes a capped Moebius band or a stray vertex for genus 0); the degenerate test is an
 // angle sine, not an area, so small meshes keep their triangles; a free vertex without a usable
 // triangle gets an identity row instead of an empty one (whose infinite preconditioner entry
-// turns every UV into NaN); UVs are written only when finite with positive extents.
+// turns every UV into NaN); UVs are written only when finite with positive extents; the solve
+// runs on the positions scaled by a power of two to about unit extent, as the solver's breakdown
+// test is absolute, so a mesh flattens the same at any scale.
 #include "Geometry/alg/mesh/zoGeomMeshReparameterize.h"
 
 #include <cmath>
@@ -38,6 +40,30 @@ zoLinear::Point pointOf(CompactMesh const& mesh, int v) {
 // true for a zero or non-finite edge.
 bool flatAngle(zoLinear::Vector const& u, zoLinear::Vector const& v, double crossLength) {
   return !(crossLength >= zoLinear::epsilonTol * u.length() * v.length()) || crossLength == 0.0;
+}
+
+// Exponent e with the largest finite extent of the box of points times 2^-e in (0.5, 1], or 0
+// when there is none; a power of two keeps the scaling exact. The extent, not the largest
+// coordinate, since the solver's residuals do not depend on where the shape lies.
+int solveScaleExponent(zo::vector<zoLinear::Point> const& points) {
+  double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+  for (zoLinear::Point const& p : points) {
+    double const c[3] = {p.x, p.y, p.z};
+    for (int k = 0; k < 3; ++k)
+      if (std::isfinite(c[k])) {
+        lo[k] = std::fmin(lo[k], c[k]);
+        hi[k] = std::fmax(hi[k], c[k]);
+      }
+  }
+  double extent = 0.0;
+  for (int k = 0; k < 3; ++k)
+    if (hi[k] > lo[k])
+      extent = std::fmax(extent, hi[k] - lo[k]);
+  if (!(extent > 0.0) || !std::isfinite(extent))
+    return 0;
+  int e = 0;
+  double const m = std::frexp(extent, &e);
+  return m == 0.5 ? e - 1 : e;
 }
 
 } // namespace
@@ -430,6 +456,10 @@ int reparameterizeMesh::doCG(zo::vector<zoLinear::Point2>& uvs, int fixed0, int 
   int const V = m_working.getNumVertices();
   if (static_cast<int>(points.size()) < V || static_cast<int>(freeIndex.size()) < V)
     return 1;
+  int const e = solveScaleExponent(points);
+  zo::vector<zoLinear::Point> scaled(points);
+  for (zoLinear::Point& p : scaled)
+    p = zoLinear::Point(std::ldexp(p.x, -e), std::ldexp(p.y, -e), std::ldexp(p.z, -e));
   int const n = 2 * V - 4;
   NVector x0(n), b(n);
   for (int i = 0; i < n; ++i)
@@ -445,16 +475,16 @@ int reparameterizeMesh::doCG(zo::vector<zoLinear::Point2>& uvs, int fixed0, int 
     int const k = freeIndex[j];
     if (k < 0)
       continue;
-    x0[2 * k] = points[j].x;
-    x0[2 * k + 1] = points[j].y;
-    setupVertexCG(*adj, cg, b, j, freeIndex, points, caps);
+    x0[2 * k] = scaled[j].x;
+    x0[2 * k + 1] = scaled[j].y;
+    setupVertexCG(*adj, cg, b, j, freeIndex, scaled, caps);
     double diagonal = 0.0;
     if (!cg.A().getElement(2 * k, 2 * k, diagonal)) {
       // No usable triangle: the identity row keeps the start value.
       cg.A().addToElement(2 * k, 2 * k, 1.0);
       cg.A().addToElement(2 * k + 1, 2 * k + 1, 1.0);
-      b[2 * k] = points[j].x;
-      b[2 * k + 1] = points[j].y;
+      b[2 * k] = scaled[j].x;
+      b[2 * k + 1] = scaled[j].y;
     }
   }
   if (progress.cancelled())
@@ -506,7 +536,7 @@ int reparameterizeMesh::doCG(zo::vector<zoLinear::Point2>& uvs, int fixed0, int 
     if (m < 0 || k == fixed0 || k == fixed1)
       uvs.emplace_back(points[k].x, points[k].y);
     else
-      uvs.emplace_back(x[2 * m], x[2 * m + 1]);
+      uvs.emplace_back(std::ldexp(x[2 * m], e), std::ldexp(x[2 * m + 1], e));
   }
   if (progress.cancelled())
     return -1;

@@ -146,6 +146,49 @@ TEST(Reparameterize, DiskGetsUnitSquareUVs) {
   }
 }
 
+// The solve is linear and homogeneous in the positions, so scale changes nothing. By a power of
+// two the float positions scale exactly and the UVs match bit for bit; by 1e-3 and 1e3 they
+// differ by rounding, which the stop at a residual near 5e-5 lets reach about 2e-5 (with the
+// solver's absolute tests on the raw positions: 2e-3 at 1e-3, 1e-6 at 2^10). Every scale ends
+// the solve for the same reason.
+TEST(Reparameterize, ScaleDoesNotChangeTheFlattening) {
+  ZO_REQUIRE_MESHES();
+  CompactMesh reference;
+  ASSERT_TRUE(zoTest::readObj(zoTest::meshPath("mannequin-devil.obj"), reference));
+  std::string finish;
+  auto flatten = [&finish](CompactMesh& mesh) {
+    OutputCapture out;
+    bool const ok = reparameterizeMesh(mesh).flatten();
+    finish.clear();
+    for (std::string const& s : out.infos)
+      if (s.rfind("Parameterization: CG finished, code = ", 0) == 0)
+        finish = s;
+    return ok;
+  };
+  ASSERT_TRUE(flatten(reference));
+  std::string const referenceFinish = finish;
+  EXPECT_FALSE(referenceFinish.empty());
+  struct Case {
+    float scale;
+    float tolerance;
+  } const cases[] = {{1.0f / 1024, 0.0f}, {1024.0f, 0.0f}, {1e-3f, 1e-4f}, {1e3f, 1e-4f}};
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.scale);
+    CompactMesh mesh;
+    ASSERT_TRUE(zoTest::readObj(zoTest::meshPath("mannequin-devil.obj"), mesh));
+    scale(mesh, c.scale);
+    ASSERT_TRUE(flatten(mesh));
+    EXPECT_EQ(finish, referenceFinish);
+    float worst = 0.0f;
+    for (int i = 0; i < mesh.getNumVertices(); ++i) {
+      MeshUV const& a = mesh.getUVs()[i];
+      MeshUV const& b = reference.getUVs()[i];
+      worst = std::max({worst, std::fabs(a.u - b.u), std::fabs(a.v - b.v)});
+    }
+    EXPECT_LE(worst, c.tolerance);
+  }
+}
+
 // Two loops, genus 0: the outer ring (extent 4) pins its extreme x vertices 24 and 30, the
 // inner loop of 12 gets 10 cap triangles, and the flattening succeeds.
 TEST(Reparameterize, AnnulusCapsItsInnerLoop) {
