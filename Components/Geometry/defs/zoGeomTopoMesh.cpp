@@ -8,6 +8,7 @@
 #include "Geometry/defs/zoGeomTopoMesh.h"
 
 #include <atomic>
+#include <type_traits>
 
 #include "Geometry/defs/zoGeomTopoMeshEditorPrivate.h"
 
@@ -173,31 +174,41 @@ TopoMeshVertex TopoMesh::allocVertex(zoLinear::Point const& p) {
   return TopoMeshVertex(this, TopoMeshEditor(*this).newVertex(p));
 }
 
-TopoMeshFace TopoMesh::allocFaceIds(std::uint32_t const* c, std::uint32_t n) {
-  TopoMeshEditor ed(*this);
-  if (n < 3 || !ed.roomFor(0, n, 1))
-    return TopoMeshFace();
-  for (std::uint32_t i = 0; i < n; ++i)
-    if (c[i] == c[(i + 1) % n])
+TopoMeshFace TopoMesh::allocFaceIds(std::uint32_t const* c, std::uint32_t corners) {
+  // Written once for any corner count; triangles get a copy with the count fixed, which the
+  // compiler unrolls.
+  auto alloc = [&](auto count) {
+    std::uint32_t const n = count;
+    TopoMeshEditor ed(*this);
+    if (n < 3 || !ed.roomFor(0, n, 1))
       return TopoMeshFace();
-  // The records are written whole, in one go: the loop's ids are consecutive from first.
-  std::uint32_t const first = m_edges.size();
-  std::uint32_t const f = m_faces.push(FaceRec{first, n});
-  ++m_numFaces;
-  auto loopRec = [&](std::uint32_t i) {
-    return EdgeRec{c[i], first + (i + 1 < n ? i + 1 : 0), first + (i > 0 ? i - 1 : n - 1), kNone, f, kNone};
+    for (std::uint32_t i = 0; i < n; ++i)
+      if (c[i] == c[i + 1 < n ? i + 1 : 0])
+        return TopoMeshFace();
+    // The records are written whole, in one go: the loop's ids are consecutive from first.
+    std::uint32_t const first = m_edges.size();
+    std::uint32_t const f = m_faces.push(FaceRec{first, n});
+    ++m_numFaces;
+    auto loopRec = [&](std::uint32_t i) {
+      return EdgeRec{c[i], first + (i + 1 < n ? i + 1 : 0), first + (i > 0 ? i - 1 : n - 1), kNone, f,
+                     kNone};
+    };
+    if (EdgeRec* const run = m_edges.appendRun(n)) {
+      for (std::uint32_t i = 0; i < n; ++i)
+        run[i] = loopRec(i);
+      m_numEdges += n;
+      for (std::uint32_t i = 0; i < n; ++i)
+        ed.addOut(c[i], first + i, run[i]);
+    } else {
+      for (std::uint32_t i = 0; i < n; ++i)
+        m_edges.push(loopRec(i));
+      m_numEdges += n;
+      for (std::uint32_t i = 0; i < n; ++i)
+        ed.addOut(c[i], first + i);
+    }
+    return TopoMeshFace(this, f);
   };
-  if (EdgeRec* const run = m_edges.appendRun(n)) {
-    for (std::uint32_t i = 0; i < n; ++i)
-      run[i] = loopRec(i);
-  } else {
-    for (std::uint32_t i = 0; i < n; ++i)
-      m_edges.push(loopRec(i));
-  }
-  m_numEdges += n;
-  for (std::uint32_t i = 0; i < n; ++i)
-    ed.addOut(c[i], first + i);
-  return TopoMeshFace(this, f);
+  return corners == 3 ? alloc(std::integral_constant<std::uint32_t, 3>()) : alloc(corners);
 }
 
 TopoMeshFace TopoMesh::allocTriangle(TopoMeshVertex a, TopoMeshVertex b, TopoMeshVertex c) {

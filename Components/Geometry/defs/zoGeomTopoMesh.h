@@ -66,8 +66,8 @@ public:
   ~ChunkedStore() { clear(); }
 
   std::uint32_t size() const { return m_size; }
-  T& operator[](std::uint32_t i) { return m_chunks[chunkOf(i)][offsetOf(i)]; }
-  T const& operator[](std::uint32_t i) const { return m_chunks[chunkOf(i)][offsetOf(i)]; }
+  T& operator[](std::uint32_t i) { return *slot(i); }
+  T const& operator[](std::uint32_t i) const { return *slot(i); }
 
   // Appends a record and returns its id, or kNone when the id space is exhausted.
   std::uint32_t push(T const& value) {
@@ -137,6 +137,15 @@ private:
     if (i < (1u << kLargeBits))
       return i - (1u << floorLog2(i));
     return i & ((1u << kLargeBits) - 1u);
+  }
+  // chunkOf and offsetOf in one, large ids first: most ids of a big mesh are there.
+  T* slot(std::uint32_t i) const {
+    if (i >= (1u << kLargeBits))
+      return m_chunks[(kLargeBits - kFirstBits) + (i >> kLargeBits)] + (i & ((1u << kLargeBits) - 1u));
+    if (i < (1u << kFirstBits))
+      return m_chunks[0] + i;
+    std::uint32_t const l = floorLog2(i);
+    return m_chunks[l - kFirstBits + 1] + (i - (1u << l));
   }
   static std::size_t chunkSize(std::uint32_t c) {
     if (c == 0)
@@ -630,6 +639,7 @@ namespace topo_detail {
 struct Records {
   static ChunkedStore<VertexRec> const& vertices(TopoMesh const& m) { return m.m_vertices; }
   static ChunkedStore<EdgeRec> const& edges(TopoMesh const& m) { return m.m_edges; }
+  static ChunkedStore<EdgeRec>& edges(TopoMesh& m) { return m.m_edges; }
   static ChunkedStore<FaceRec> const& faces(TopoMesh const& m) { return m.m_faces; }
 };
 
@@ -650,10 +660,10 @@ inline std::size_t mixId(std::uint64_t x) {
 }
 } // namespace topo_detail
 
-// Read-only bulk access to a TopoMesh's records by creation id, for services that sweep a whole
-// mesh at once (the half-edge pairing) without a handle per element. Ids run from 0 to the
-// matching num...Ids() - 1 and include deleted records. The view reads the mesh it was made
-// from, so edits show through; it must not outlive the mesh.
+// Bulk access to a TopoMesh's records by creation id, for services that sweep a whole mesh at
+// once (the half-edge pairing) without a handle per element; its only write is pairTwinless.
+// Ids run from 0 to the matching num...Ids() - 1 and include deleted records. The view reads the
+// mesh it was made from, so edits show through; it must not outlive the mesh.
 class TopoMeshRecordView {
 public:
   static constexpr std::uint32_t kNoId = topo_detail::kNone;
@@ -668,6 +678,8 @@ public:
   };
 
   explicit TopoMeshRecordView(TopoMesh const& mesh) : m_mesh(mesh) {}
+  // A view that may also pair half-edges.
+  explicit TopoMeshRecordView(TopoMesh& mesh) : m_mesh(mesh), m_writable(&mesh) {}
 
   std::uint32_t numVertexIds() const { return topo_detail::Records::vertices(m_mesh).size(); }
   std::uint32_t numEdgeIds() const { return topo_detail::Records::edges(m_mesh).size(); }
@@ -696,8 +708,21 @@ public:
     }
   }
 
+  // Makes a and b twins, as setTwins does for two distinct live twinless half-edges, without
+  // the handle checks; no notice. Only on a view made from a mutable mesh.
+  void pairTwinless(std::uint32_t a, std::uint32_t b) {
+    assert(m_writable && a != b);
+    auto& edges = topo_detail::Records::edges(*m_writable);
+    topo_detail::EdgeRec& ra = edges[a];
+    topo_detail::EdgeRec& rb = edges[b];
+    assert(ra.face != kNoId && rb.face != kNoId && ra.twin == kNoId && rb.twin == kNoId);
+    ra.twin = b;
+    rb.twin = a;
+  }
+
 private:
   TopoMesh const& m_mesh;
+  TopoMesh* m_writable = nullptr;
 };
 
 inline bool operator<(TopoMeshVertex a, TopoMeshVertex b) { return topo_detail::handleLess(a, b); }

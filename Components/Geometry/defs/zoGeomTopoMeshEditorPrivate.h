@@ -41,15 +41,18 @@ struct TopoMeshEditor {
     return E(t).origin == E(h).origin ? t : kNone;
   }
 
-  void addOut(std::uint32_t v, std::uint32_t h) {
+  void addOut(std::uint32_t v, std::uint32_t h) { addOut(v, h, E(h)); }
+  // rec is h's record, when the caller holds it already.
+  void addOut(std::uint32_t v, std::uint32_t h, EdgeRec& rec) {
     VertexRec& r = V(v);
     if (r.firstOut == kNone) {
-      E(h).nextOut = kNone;
+      rec.nextOut = kNone;
       r.firstOut = h;
     } else {
       // After the head, so that a vertex keeps its first edge.
-      E(h).nextOut = E(r.firstOut).nextOut;
-      E(r.firstOut).nextOut = h;
+      EdgeRec& head = E(r.firstOut);
+      rec.nextOut = head.nextOut;
+      head.nextOut = h;
     }
     ++r.valence;
   }

@@ -6,7 +6,7 @@
 // (lo, hi), with the order among equal keys left open as before, in O(E + V) for the usual
 // small groups. Only the half-edge ids are kept between the passes: a group's hi keys are read
 // back from the mesh when the group is sorted, which halves the scratch memory, and the records
-// are swept chunk by chunk through TopoMeshRecordView rather than through handles.
+// are swept and paired through TopoMeshRecordView rather than through handles.
 
 #include "Geometry/alg/mesh/zoGeomMeshTwin.h"
 
@@ -56,7 +56,7 @@ template <class F> void forEachTwinless(TopoMeshRecordView const& view, F&& visi
 
 void meshTwin(TopoMesh& mesh) {
   zoOS::StopWatch watch;
-  TopoMeshRecordView const view(mesh);
+  TopoMeshRecordView view(mesh);
   std::uint32_t const numIds = view.numVertexIds();
   // Counting pass: start[lo + 1] counts the records of lo.
   zo::vector<std::uint32_t> start(static_cast<std::size_t>(numIds) + 1, 0);
@@ -108,8 +108,10 @@ void meshTwin(TopoMesh& mesh) {
         std::sort(b, e, [](Record const& x, Record const& y) { return x.hi < y.hi; });
       }
       for (std::size_t j = 0; j + 1 < n;) {
-        if (b[j + 1].hi == b[j].hi && view.edge(b[j].edge).twin == kNone) {
-          mesh.setTwins(mesh.edgeFromId(b[j].edge), mesh.edgeFromId(b[j + 1].edge));
+        // Both are live and twinless: each half-edge is in one group once and the pairs are
+        // disjoint, so this is what setTwins would do.
+        if (b[j + 1].hi == b[j].hi) {
+          view.pairTwinless(b[j].edge, b[j + 1].edge);
           linked = true;
           j += 2;
         } else {
