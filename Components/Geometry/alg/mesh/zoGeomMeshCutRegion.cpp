@@ -6,7 +6,8 @@
 // nearest-loop search. Vertex, edge and face data live in arrays indexed by handle ids, and the
 // edge weights, which every field shares, are computed once per preprocess.
 // Departures: a walk that reaches no loop but its source fails the cut; finishOff fails where it
-// would have no loop to move to; preprocess resets every result of an earlier run.
+// would have no loop to move to; preprocess resets every result of an earlier run; isolated
+// vertices stay out of the linear system.
 
 #include "Geometry/alg/mesh/zoGeomMeshCutRegion.h"
 
@@ -209,8 +210,10 @@ bool CutRegion::preprocess() {
   }
   d.freeIds.clear();
   d.freeNumbers.assign(n, -1);
+  // A vertex without half-edges would give the system an empty row, which no solver can take:
+  // it joins no line and no face, so it stays out of the system.
   for (int i = 0; i < n; ++i)
-    if (!d.boundary[i]) {
+    if (!d.boundary[i] && d.vertices[i].firstEdge()) {
       d.freeNumbers[i] = static_cast<int>(d.freeIds.size());
       d.freeIds.push_back(i);
     }

@@ -105,7 +105,8 @@ TEST(CutRegion, OneLoopPerComponentGivesTheComponents) {
 // Running cutIt again gives the same pieces.
 TEST(CutRegion, AnnulusInTwoPieces) {
   int const k = 24;
-  auto m = buildTopoMesh(polarAnnulus(k, 6, 1.0, 2.0));
+  Polygons p = polarAnnulus(k, 6, 1.0, 2.0);
+  auto m = buildTopoMesh(p);
   CutRegion region(*m);
   ASSERT_EQ(region.loops().size(), 2u);
   for (int run = 0; run < 2; ++run) {
@@ -130,6 +131,18 @@ TEST(CutRegion, AnnulusInTwoPieces) {
     EXPECT_EQ(again, pieces);
     EXPECT_EQ(region.loops()[0].cutEnds.size(), 2u) << "a second run starts afresh";
   }
+  // An isolated vertex (left by deleted faces) has no row in the system: the field and the
+  // pieces are those of the annulus alone.
+  Pieces plain;
+  ASSERT_TRUE(region.cutIt(plain));
+  p.points.emplace_back(0.0, 0.0, 0.0);
+  auto withIsolated = buildTopoMesh(p);
+  CutRegion r2(*withIsolated);
+  Pieces pieces;
+  ASSERT_TRUE(r2.cutIt(pieces));
+  ASSERT_EQ(pieces.size(), plain.size());
+  for (std::size_t i = 0; i < pieces.size(); ++i)
+    EXPECT_EQ(pieces[i].size(), plain[i].size());
 }
 
 // The harmonic field of an annulus with 0 on the circle of radius r0 and 1 on that of r1 is
