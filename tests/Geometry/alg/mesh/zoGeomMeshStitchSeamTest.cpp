@@ -281,10 +281,30 @@ TEST(MeshStitchSeam, ChainsThatDoNotCloseLeaveTheMeshUntouched) {
   seam.stitch(a0, b1, b0, b1, 0.01, true);          // a1 on the other loop
   seam.stitch(a0, a1, b0, a1, 0.01, true);          // b1 on the other loop
   seam.stitch(a0, a0, b0, b1, 0.01, true);          // A without edges
-  seam.stitch(a0, a1, b0, b1.mesh() ? TopoMeshVertex() : b1, 0.01, true); // null end
+  seam.stitch(a0, a1, b0, TopoMeshVertex(), 0.01, true); // null end
   seam.stitch(a0, a1, b0, v.back(), 0.01, true);    // isolated vertex
   seam.stitchCircular(a0, a1, 0.01, true);          // one loop
   seam.stitchCircular(a0, TopoMeshVertex(), 0.01, true);
   EXPECT_EQ(dumpTopoMesh(*m), before);
   EXPECT_TRUE(listener.types.empty());
+}
+
+// A pair the half-edge mesh refuses to merge is skipped without a report: in the single triangle
+// (v0, v1, v2), A = v1 -> v2 and B = v1 <- v0 share the corner v1 and lie in one face. The zip
+// moves v0 onto v2; the merge of v1->v2 with v0->v1 is refused, so v0, which lives on, is not
+// reported.
+TEST(MeshStitchSeam, RefusedMergeReportsNothing) {
+  Polygons p;
+  p.points = {Point(0, 0, 0), Point(1, 0, 0), Point(0, 1, 0)};
+  p.faces = {{0, 1, 2}};
+  auto m = buildTopoMesh(p);
+  std::vector<TopoMeshVertex> v = vertices(*m);
+  MeshStitchSeam seam(*m);
+  RemovalLog log;
+  connect(seam, log);
+  seam.stitch(v[1], v[2], v[1], v[0], 0.01, true);
+  EXPECT_EQ(checkTopoMesh(*m), "");
+  EXPECT_EQ(m->numVertices(), 3);
+  EXPECT_TRUE(log.reported.empty());
+  EXPECT_EQ(v[0].point(), Point(0, 1, 0));
 }
