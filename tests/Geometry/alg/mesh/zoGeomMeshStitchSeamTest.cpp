@@ -77,6 +77,17 @@ struct NoticeLog {
   zoRTB::SignalClient client;
 };
 
+// A seam on m with its removal log and the mesh's notices recorded.
+struct Rig {
+  explicit Rig(TopoMesh& m) : seam(m) {
+    notices.listenTo(m);
+    connect(seam, log);
+  }
+  NoticeLog notices;
+  MeshStitchSeam seam;
+  RemovalLog log;
+};
+
 int boundaryLoops(TopoMesh const& m) {
   zo::vector<zo::vector<TopoMeshEdge>> loops;
   meshComputeBoundary(m, loops);
@@ -106,11 +117,10 @@ TEST(MeshStitchSeam, FacingStripsSampledDifferently) {
       auto m = buildTopoMesh(p);
       std::vector<TopoMeshVertex> v = vertices(*m);
       TopoMeshVertex const a0 = v[fa + 5 + 4], a1 = v[fa + 5], b0 = v[fb + 2], b1 = v[fb];
-      NoticeLog listener;
-      listener.listenTo(*m);
-      MeshStitchSeam seam(*m);
-      RemovalLog log;
-      connect(seam, log);
+      Rig rig(*m);
+      MeshStitchSeam& seam = rig.seam;
+      RemovalLog& log = rig.log;
+      NoticeLog& listener = rig.notices;
       if (longFirst)
         seam.stitch(a0, a1, b0, b1, 0.01, merge);
       else
@@ -167,9 +177,9 @@ TEST(MeshStitchSeam, EqualCountsAndSharedCornerNotReported) {
   }
   auto m = buildTopoMesh(p);
   std::vector<TopoMeshVertex> v = vertices(*m);
-  MeshStitchSeam seam(*m);
-  RemovalLog log;
-  connect(seam, log);
+  Rig rig(*m);
+  MeshStitchSeam& seam = rig.seam;
+  RemovalLog& log = rig.log;
   seam.stitch(v[3], v[0], v[10], v[0], 0.01, true);
   EXPECT_TRUE(seam.preservedA());
   EXPECT_EQ(checkTopoMesh(*m), "");
@@ -195,9 +205,9 @@ TEST(MeshStitchSeam, ContractionsAreReportedWhileTheVertexLives) {
   p.points[fb + 2] = Point(3.2, 0.5, 0.0);
   auto m = buildTopoMesh(p);
   std::vector<TopoMeshVertex> v = vertices(*m);
-  MeshStitchSeam seam(*m);
-  RemovalLog log;
-  connect(seam, log);
+  Rig rig(*m);
+  MeshStitchSeam& seam = rig.seam;
+  RemovalLog& log = rig.log;
   int const before = m->numVertices();
   seam.stitch(v[fa + 4 + 3], v[fa + 4], v[fb + 3], v[fb], 0.01, false);
   EXPECT_EQ(checkTopoMesh(*m), "");
@@ -239,11 +249,10 @@ TEST(MeshStitchSeam, CircularLoopsOfSevenAndTwelve) {
     auto m = buildTopoMesh(p);
     ASSERT_EQ(boundaryLoops(*m), 3);
     std::vector<TopoMeshVertex> v = vertices(*m);
-    NoticeLog listener;
-    listener.listenTo(*m);
-    MeshStitchSeam seam(*m);
-    RemovalLog log;
-    connect(seam, log);
+    Rig rig(*m);
+    MeshStitchSeam& seam = rig.seam;
+    RemovalLog& log = rig.log;
+    NoticeLog& listener = rig.notices;
     if (twelveFirst)
       seam.stitchCircular(v[8], v[1], 0.01, true);
     else
@@ -299,9 +308,9 @@ TEST(MeshStitchSeam, RefusedMergeReportsNothing) {
   p.faces = {{0, 1, 2}};
   auto m = buildTopoMesh(p);
   std::vector<TopoMeshVertex> v = vertices(*m);
-  MeshStitchSeam seam(*m);
-  RemovalLog log;
-  connect(seam, log);
+  Rig rig(*m);
+  MeshStitchSeam& seam = rig.seam;
+  RemovalLog& log = rig.log;
   seam.stitch(v[1], v[2], v[1], v[0], 0.01, true);
   EXPECT_EQ(checkTopoMesh(*m), "");
   EXPECT_EQ(m->numVertices(), 3);
