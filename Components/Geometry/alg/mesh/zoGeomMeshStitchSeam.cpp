@@ -124,8 +124,11 @@ void MeshStitchSeamImpl::zip(TopoMeshVertex a0, TopoMeshVertex a1, TopoMeshVerte
     cA = eA.destination();
     R = pA;
   };
+  // Every pass advances a cursor over a vertex of its chain as it was, so nA + nB passes end the
+  // zip; the bound only guards against chains that share vertices and run into each other.
+  long passes = 2L * (stepsTo(a0, a1, true) + stepsTo(b0, b1, false)) + 4;
   while (cA != a1 || cB != b1) {
-    if (!eA || !eB)
+    if (!eA || !eB || --passes < 0)
       return;
     Point const pA = cA.point(), pB = cB.point();
     if (cA == a1) {
