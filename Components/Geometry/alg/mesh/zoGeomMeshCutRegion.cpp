@@ -4,7 +4,7 @@
 // chain closed back to loop 0, and loops left with fewer than two cut ends are cut to any loop.
 // Cost per cut: the solver's iterations times the edge count, plus O(boundary vertices^2) for the
 // nearest-loop search. Vertex, edge and face data live in arrays indexed by handle ids, and the
-// edge weights, which every field shares, are computed once per preprocess.
+// edge weights and the matrix, which every field shares, are built once per preprocess.
 // Departures: a walk that reaches no loop but its source fails the cut; finishOff fails where it
 // would have no loop to move to; preprocess resets every result of an earlier run; isolated
 // vertices stay out of the linear system.
@@ -131,6 +131,19 @@ public:
       }
       rowStart.push_back(static_cast<int>(rowVertex.size()));
     }
+    // The matrix is the same for every field (only the right-hand side changes), so it is
+    // assembled once and copied into each field's solver.
+    int const n = static_cast<int>(freeIds.size());
+    laplacian.setToZero(n);
+    for (int i = 0; i < n; ++i) {
+      double diagonal = 0;
+      for (int k = rowStart[i]; k < rowStart[i + 1]; ++k) {
+        diagonal += rowWeight[k];
+        if (rowVertex[k] >= 0 && freeNumbers[rowVertex[k]] >= 0)
+          laplacian.addToElement(i, freeNumbers[rowVertex[k]], -rowWeight[k]);
+      }
+      laplacian.addToElement(i, i, diagonal);
+    }
   }
 
   TopoMesh const* mesh;
@@ -145,6 +158,7 @@ public:
   zo::vector<int> freeNumbers;         // by id, -1 for loop vertices
   zo::vector<int> rowStart, rowVertex;
   zo::vector<double> rowWeight;
+  SparseMatrix laplacian;
 };
 
 } // namespace
@@ -242,22 +256,15 @@ void CutRegion::doCG() {
   if (n == 0 || d.rowStart.size() != d.freeIds.size() + 1)
     return;
   ConjugateGradient cg(n);
+  cg.A().copy(d.laplacian);
   NVector b(n), x0(n);
   for (int i = 0; i < n; ++i) {
     x0[i] = 0.5;
-    double diagonal = 0;
     for (int k = d.rowStart[i]; k < d.rowStart[i + 1]; ++k) {
-      double const w = d.rowWeight[k];
       int const other = d.rowVertex[k];
-      diagonal += w;
-      if (other < 0)
-        continue;
-      if (d.freeNumbers[other] < 0)
-        b[i] += w * d.values[other];
-      else
-        cg.A().addToElement(i, d.freeNumbers[other], -w);
+      if (other >= 0 && d.freeNumbers[other] < 0)
+        b[i] += d.rowWeight[k] * d.values[other];
     }
-    cg.A().addToElement(i, i, diagonal);
   }
   cg.initDiagonalPreconditioner();
   cg.initialize(b, x0);
