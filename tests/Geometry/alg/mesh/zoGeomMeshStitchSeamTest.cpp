@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -57,6 +58,15 @@ struct RemovalLog {
   bool aliveWhenReported = true;
   zoRTB::SignalClient client;
 };
+
+// Every vertex of before that is gone was reported.
+void expectDeletedReported(std::vector<TopoMeshVertex> const& before, RemovalLog const& log) {
+  for (TopoMeshVertex v : before)
+    if (v.isDeleted()) {
+      EXPECT_NE(std::find(log.reported.begin(), log.reported.end(), v), log.reported.end())
+          << "vertex " << v.id() << " went unreported";
+    }
+}
 
 void connect(MeshStitchSeam& s, RemovalLog& log) {
   s.vertexRemovedSignal.addCallback(new zoRTB::FunctionArgMember<TopoMeshVertex, RemovalLog>(&log, &RemovalLog::on),
@@ -148,6 +158,7 @@ TEST(MeshStitchSeam, FacingStripsSampledDifferently) {
         EXPECT_EQ(log.reported.size(), 5u);
         for (TopoMeshVertex r : log.reported)
           EXPECT_TRUE(r.isDeleted());
+        expectDeletedReported(v, log);
         EXPECT_EQ(boundaryLoops(*m), 1);
         EXPECT_EQ(eulerCharacteristic(*m), 1);
       }
@@ -217,6 +228,7 @@ TEST(MeshStitchSeam, ContractionsAreReportedWhileTheVertexLives) {
   for (TopoMeshVertex r : log.reported)
     deleted += r.isDeleted() ? 1 : 0;
   EXPECT_EQ(deleted, static_cast<int>(log.reported.size()));
+  expectDeletedReported(v, log);
   int const nA = edgesBetween(v[fa + 4 + 3], v[fa + 4], true);
   EXPECT_EQ(nA, edgesBetween(v[fb + 3], v[fb], false));
   // Each insertion adds a vertex and an edge to its chain, each contraction takes one of both
@@ -265,6 +277,7 @@ TEST(MeshStitchSeam, CircularLoopsOfSevenAndTwelve) {
     EXPECT_TRUE(log.aliveWhenReported);
     for (TopoMeshVertex r : log.reported)
       EXPECT_TRUE(r.isDeleted());
+    expectDeletedReported(v, log);
     // The longer loop's vertices a = v[8] and m = v[14] (6 steps on) stay where they were.
     EXPECT_FALSE(v[8].isDeleted());
     EXPECT_FALSE(v[14].isDeleted());
