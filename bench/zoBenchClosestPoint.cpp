@@ -190,4 +190,111 @@ BENCHMARK(BM_VertexSearchNear1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_VertexSearchEdgeNear1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ClosestVertexNear1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+
+namespace {
+
+// Against the best peer library, same arrays, same machine, one thread each: the bunny (arg 0)
+// and the bunny subdivided twice by midpoints (arg 1).
+// Build of the closest-point structure (vertex octree, triangle table, MeshClosestPoint): peer
+// BVH build 36.5 / 476 ms (Embree). Near queries (within 1e-3 of the box diagonal): peer point
+// query 0.56 / 0.22 M q/s. Far queries (uniform in twice the box): 71 k / 12.5 k q/s.
+// Far queries each visit many leaves: fewer of them keep a run short.
+constexpr int kFarQueries = 1 << 12;
+
+struct PeerScene {
+  std::unique_ptr<zoGeom::CompactMesh> mesh;
+  zoGeom::SimpleMeshCache cache;
+  std::unique_ptr<zoGeom::MeshClosestPoint> query;
+  std::vector<Point> nearPoints, farPoints;
+
+  explicit PeerScene(int which) {
+    mesh = which == 1 ? zoBench::readSubdividedBunny() : zoBench::readBunnyMesh();
+    if (!mesh)
+      return;
+    zoGeom::BoundingBox box;
+    zoGeom::meshBoundingBox(*mesh, box);
+    double const diag = box.diagonalLength();
+    std::mt19937 rng(20261231u + static_cast<unsigned>(which));
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::uniform_int_distribution<int> pick(0, mesh->getNumTriangles() - 1);
+    float const* xyz = mesh->getVerticesRaw();
+    int const* t = mesh->getTrianglesRaw();
+    for (int i = 0; i < kQueries; ++i) {
+      int const tri = pick(rng);
+      double a = unit(rng), b = unit(rng);
+      if (a + b > 1.0) a = 1.0 - a, b = 1.0 - b;
+      Point const onSurface = zoGeom::MeshCoord(1.0 - a - b, a, b, tri).evaluate(xyz, t);
+      zoLinear::Vector dir(2.0 * unit(rng) - 1.0, 2.0 * unit(rng) - 1.0, 2.0 * unit(rng) - 1.0);
+      double const len = dir.length();
+      dir = (len > 1e-9 ? 1e-3 * diag * unit(rng) / len : 0.0) * dir;
+      nearPoints.push_back(onSurface + dir);
+      Point far;
+      for (int k = 0; k < 3; ++k) {
+        double const lo = box[k], hi = box[k + 3], mid = 0.5 * (lo + hi);
+        far[k] = mid + (hi - lo) * (2.0 * unit(rng) - 1.0);
+      }
+      if (i < kFarQueries)
+        farPoints.push_back(far);
+    }
+    query.reset(new zoGeom::MeshClosestPoint(*mesh, *cache.getOctree(*mesh, -1),
+                                             *cache.getOctreeTris(*mesh)));
+  }
+};
+
+PeerScene& peerScene(int which) {
+  static std::unique_ptr<PeerScene> scenes[2];
+  if (!scenes[which])
+    scenes[which].reset(new PeerScene(which));
+  return *scenes[which];
+}
+
+void BM_ClosestBuild(benchmark::State& state) {
+  PeerScene& s = peerScene(static_cast<int>(state.range(0)));
+  if (!s.mesh) {
+    state.SkipWithError("bunny.obj not found");
+    return;
+  }
+  zoBench::setThreads(state, 1);
+  for (auto _ : state) {
+    zoGeom::SimpleMeshCache cache;
+    zo::Reference<zoGeom::Octree> octree = cache.getOctree(*s.mesh, -1);
+    zo::Reference<zoGeom::OctreeTris> tris = cache.getOctreeTris(*s.mesh);
+    zoGeom::MeshClosestPoint query(*s.mesh, *octree, *tris);
+    benchmark::DoNotOptimize(&query);
+  }
+  state.counters["triangles"] = s.mesh->getNumTriangles();
+  zoUtil::ThreadPool::setSharedThreadCount(0);
+}
+
+void runPeerQueries(benchmark::State& state, bool near) {
+  PeerScene& s = peerScene(static_cast<int>(state.range(0)));
+  if (!s.mesh) {
+    state.SkipWithError("bunny.obj not found");
+    return;
+  }
+  std::vector<Point> const& points = near ? s.nearPoints : s.farPoints;
+  double sum = 0.0;
+  for (auto _ : state) {
+    sum = 0.0;
+    zoGeom::MeshCoord coord;
+    for (Point const& p : points)
+      sum += s.query->compute(p, &coord);
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(points.size()));
+  state.counters["meanDist"] = sum / static_cast<double>(points.size());
+}
+
+void BM_ClosestNearPeer1(benchmark::State& state) { runPeerQueries(state, true); }
+void BM_ClosestFarPeer1(benchmark::State& state) { runPeerQueries(state, false); }
+
+}  // namespace
+
+BENCHMARK(BM_ClosestBuild)->ArgName("subdivided")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_ClosestNearPeer1)->ArgName("subdivided")->Arg(0)->Arg(1)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ClosestFarPeer1)->ArgName("subdivided")->Arg(0)->Arg(1)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+
 BENCHMARK_MAIN();

@@ -18,6 +18,7 @@
 #include "Geometry/defs/zoGeomCompactMesh.h"
 #include "Geometry/defs/zoGeomMeshSubset.h"
 #include "Geometry/defs/zoGeomRemap.h"
+#include "zoBenchSupport.h"
 
 namespace {
 
@@ -59,10 +60,7 @@ zoGeom::CompactMesh gridMesh(int side) {
   return mesh;
 }
 
-void setThreads(benchmark::State& state, int arg) {
-  zoUtil::ThreadPool::setSharedThreadCount(arg);
-  state.counters["threads"] = zoUtil::ThreadPool::get().getNumThreads();
-}
+using zoBench::setThreads;
 
 // Args: vertex count, threads (0: one per hardware thread).
 void BM_Compact(benchmark::State& state) {
@@ -111,37 +109,72 @@ void BM_StdSortInts(benchmark::State& state) {
 }
 BENCHMARK(BM_StdSortInts)->Arg(1 << 20)->Arg(1 << 22)->Unit(benchmark::kMillisecond);
 
-// The bunny with every corner on a vertex of its own, welded back.
-void BM_CompactUnweldedBunny(benchmark::State& state) {
-  setThreads(state, int(state.range(0)));
-  zoGeom::CompactMesh bunny;
-  if (!zoGeom::meshReadObj(bunny, ZOGEOM_MESH_DIR "/bunny.obj")) {
+// Every corner on a vertex of its own, welded back (the exact weld): arg 0 the bunny (208,998
+// points), 1 the bunny subdivided twice by midpoints (3.3 M points), 2 the 1000 x 1000 grid of
+// 2 M triangles (6 M points); threads 1 or 0 (all).
+// Best peer library on one thread, same arrays, same machine: 7.4 / 173 / 290 ms (meshoptimizer
+// generateVertexRemap).
+zoGeom::CompactMesh const* unweldedSource(int which) {
+  static std::unique_ptr<zoGeom::CompactMesh> sources[3];
+  if (!sources[which]) {
+    std::unique_ptr<zoGeom::CompactMesh> base;
+    if (which == 2) {
+      base = std::make_unique<zoGeom::CompactMesh>(gridMesh(1001));
+    } else {
+      base = zoBench::readBunnyMesh();
+      if (!base)
+        return nullptr;
+      if (which == 1)
+        for (int k = 0; k < 2; ++k)
+          zoBench::subdivideMidpoints(*base);
+    }
+    int const nt = base->getNumTriangles();
+    auto source = std::make_unique<zoGeom::CompactMesh>(3 * nt);
+    std::vector<int> corners(std::size_t(3) * nt);
+    for (int t = 0; t < nt; ++t)
+      for (int c = 0; c < 3; ++c) {
+        source->getVertices()[3 * t + c] = base->getVertices()[base->getTriangles()[t][c]];
+        corners[std::size_t(3 * t + c)] = 3 * t + c;
+      }
+    source->copyTriangles(nt, corners.data());
+    sources[which] = std::move(source);
+  }
+  return sources[which].get();
+}
+
+void BM_CompactUnwelded(benchmark::State& state) {
+  zoGeom::CompactMesh const* source = unweldedSource(int(state.range(0)));
+  if (!source) {
     state.SkipWithError("bunny.obj not found");
     return;
   }
-  int const nt = bunny.getNumTriangles();
-  zoGeom::CompactMesh source(3 * nt);
-  std::vector<int> corners(std::size_t(3) * nt);
-  for (int t = 0; t < nt; ++t)
-    for (int c = 0; c < 3; ++c) {
-      source.getVertices()[3 * t + c] = bunny.getVertices()[bunny.getTriangles()[t][c]];
-      corners[std::size_t(3 * t + c)] = 3 * t + c;
-    }
-  source.copyTriangles(nt, corners.data());
+  setThreads(state, int(state.range(1)));
+  int kept = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    auto mesh = std::make_unique<zoGeom::CompactMesh>(source);
+    auto mesh = std::make_unique<zoGeom::CompactMesh>(*source);
     state.ResumeTiming();
     zoUtil::Progress progress;
     zoGeom::meshCompact(*mesh, progress);
     state.PauseTiming();
+    kept = mesh->getNumVertices();
     mesh.reset();
     state.ResumeTiming();
   }
-  state.SetItemsProcessed(state.iterations() * 3 * nt);
+  state.counters["kept"] = kept;
+  state.SetItemsProcessed(state.iterations() * source->getNumVertices());
   zoUtil::ThreadPool::setSharedThreadCount(0);
 }
-BENCHMARK(BM_CompactUnweldedBunny)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompactUnwelded)
+    ->ArgNames({"mesh", "threads"})
+    ->Args({0, 1})
+    ->Args({0, 0})
+    ->Args({1, 1})
+    ->Args({1, 0})
+    ->Args({2, 1})
+    ->Args({2, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Half the triangles (the lower rows) of a grid of 2 M triangles, with their vertices.
 void BM_DeleteHalf(benchmark::State& state) {

@@ -1,4 +1,4 @@
-// Vertex normals, transforms, cotangents and curvature on a synthetic wavy grid of 2 M triangles
+// Vertex normals, transforms, orthographic projection, cotangents and curvature on a synthetic wavy grid of 2 M triangles
 // and on the bunny, with one thread and with every hardware thread. Throughput is vertices per
 // second (triangles per second for the cotangents). Each run also reports a quality figure:
 // the mean curvature's mean over the bunny, the largest deviation of a normal from unit length.
@@ -13,6 +13,7 @@
 #include "Geometry/alg/mesh/zoGeomMeshAdjacency.h"
 #include "Geometry/alg/mesh/zoGeomMeshComputeCurvature.h"
 #include "Geometry/alg/mesh/zoGeomMeshNormals.h"
+#include "Geometry/alg/mesh/zoGeomMeshOrthoProj.h"
 #include "Geometry/alg/mesh/zoGeomMeshTransform.h"
 #include "Geometry/defs/zoGeomAdjacency.h"
 #include "Geometry/defs/zoGeomCompactMesh.h"
@@ -106,6 +107,24 @@ void BM_MeshTransform(benchmark::State& state) {
   setVertices(state, copy);
 }
 
+// Every vertex to 2D through an oblique matrix: 12 bytes read and 8 written per vertex, plus
+// the new[] of the result. Reports the result's first x so that it is not optimised away.
+void BM_MeshOrthoProj(benchmark::State& state) {
+  zoGeom::CompactMesh* mesh = meshOf(state);
+  if (!mesh)
+    return;
+  zoLinear::AffineMatrixFlt m;
+  m[1] = 0.25f, m[3] = -0.5f, m[6] = 0.125f, m[9] = 3.0f;
+  float first = 0.0f;
+  for (auto _ : state) {
+    std::unique_ptr<float[]> p(zoGeom::meshOrthoProj(*mesh, m));
+    benchmark::DoNotOptimize(p.get());
+    first = p[0];
+  }
+  state.counters["x0"] = first;
+  setVertices(state, *mesh);
+}
+
 void BM_ComputeCotangents(benchmark::State& state) {
   zoGeom::CompactMesh* mesh = meshOf(state);
   if (!mesh)
@@ -143,6 +162,7 @@ void BM_MeshCurvature(benchmark::State& state) {
 
 BENCHMARK(BM_MeshComputeNormals)->Apply(zoBench::meshesAndThreads);
 BENCHMARK(BM_MeshTransform)->Apply(zoBench::meshesAndThreads);
+BENCHMARK(BM_MeshOrthoProj)->Apply(zoBench::meshesAndThreads);
 BENCHMARK(BM_ComputeCotangents)->Apply(zoBench::meshesAndThreads);
 BENCHMARK(BM_MeshCurvature)->Apply(zoBench::meshesAndThreads);
 

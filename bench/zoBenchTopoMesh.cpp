@@ -10,6 +10,7 @@
 
 #include "Geometry/alg/mesh/zoGeomMeshTwin.h"
 #include "Geometry/defs/zoGeomTopoMesh.h"
+#include "zoBenchSupport.h"
 
 namespace {
 
@@ -92,6 +93,58 @@ void BM_SwapInteriorEdges(benchmark::State& state) {
   state.counters["flipsPerEdge"] = edges ? static_cast<double>(flips) / edges : 0.0;
 }
 BENCHMARK(BM_SwapInteriorEdges)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The half-edge mesh built from arrays (allocVertex per vertex, allocTriangle per triangle,
+// meshTwin): arg 0 the bunny, 1 the bunny subdivided twice by midpoints, 2 the 1000 x 1000
+// grid (2 M triangles). One thread. Best peer library, same arrays, same machine: 15.5 / 308 /
+// 413 ms (CGAL Surface_mesh).
+zoGeom::CompactMesh const* arraysOf(int which) {
+  static std::unique_ptr<zoGeom::CompactMesh> meshes[3];
+  if (!meshes[which]) {
+    if (which == 2) {
+      std::vector<float> const xyz = zoBench::wavyGridPoints(kGrid);
+      std::vector<int> const tris = zoBench::gridTriangles(kGrid - 1);
+      meshes[which] = std::make_unique<zoGeom::CompactMesh>();
+      meshes[which]->copyVertices(static_cast<int>(xyz.size() / 3), xyz.data());
+      meshes[which]->copyTriangles(static_cast<int>(tris.size() / 3), tris.data());
+    } else {
+      meshes[which] = which == 1 ? zoBench::readSubdividedBunny() : zoBench::readBunnyMesh();
+    }
+  }
+  return meshes[which].get();
+}
+
+void BM_BuildFromArrays(benchmark::State& state) {
+  zoGeom::CompactMesh const* src = arraysOf(static_cast<int>(state.range(0)));
+  if (!src) {
+    state.SkipWithError("bunny.obj not found");
+    return;
+  }
+  int const nv = src->getNumVertices(), nt = src->getNumTriangles();
+  zo::vector<TopoMeshVertex> v;
+  for (auto _ : state) {
+    auto m = std::make_unique<TopoMesh>();
+    v.clear();
+    v.reserve(static_cast<size_t>(nv));
+    for (int i = 0; i < nv; ++i) {
+      zoGeom::MeshVertex const& p = src->getVertices()[i];
+      v.push_back(m->allocVertex(zoLinear::Point(p.x, p.y, p.z)));
+    }
+    for (int t = 0; t < nt; ++t) {
+      zoGeom::MeshTriangle const& c = src->getTriangles()[t];
+      m->allocTriangle(v[static_cast<size_t>(c[0])], v[static_cast<size_t>(c[1])],
+                       v[static_cast<size_t>(c[2])]);
+    }
+    zoGeom::meshTwin(*m);
+    benchmark::DoNotOptimize(m->firstEdge().twin());
+    state.PauseTiming();
+    m.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * nt);
+}
+BENCHMARK(BM_BuildFromArrays)->ArgName("mesh")->Arg(0)->Arg(1)->Arg(2)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -32,6 +32,7 @@
 #include "Base/zo/zoContainers.h"
 #include "Base/zoOS/zoOSDebugChannel.h"
 #include "Base/zoOS/zoOSStopWatch.h"
+#include "Base/zoUtil/zoUtilThreadPool.h"
 #include "Geometry/alg/mesh/zoGeomMeshBoundingBox.h"
 #include "Geometry/alg/mesh/zoGeomMeshLongestEdge.h"
 #include "Geometry/alg/mesh/zoGeomVisitStamps.h"
@@ -110,6 +111,13 @@ struct WalkEntry {
   bool operator<(WalkEntry const& o) const { return key > o.key; }  // std heaps: min on top
 };
 
+// Whether two boxes meet, touching included (BoundingBox::intersects for valid boxes, inline).
+inline bool meets(BoundingBox const& a, BoundingBox const& b) {
+  for (int k = 0; k < 3; ++k)
+    if (a[k] > b[k + 3] || b[k] > a[k + 3]) return false;
+  return true;
+}
+
 // Distance from p to a float box, in double; 0 inside.
 inline double boxDistance(BoundingBox const& b, Point const& p) {
   double d2 = 0.0;
@@ -121,17 +129,36 @@ inline double boxDistance(BoundingBox const& b, Point const& p) {
   return std::sqrt(d2);
 }
 
-// Squared distance from p to the box of a triangle's corners, in double; 0 inside.
-inline double triBoxDistance2(float const* xyz, int const* tri, Point const& p) {
+// What a query reads of a triangle before measuring it, in one place: the box of its corners
+// (float, as the corners are) and whether its corners are in range. Two records per cache line.
+struct TriRecord {
+  float lo[3];
+  float hi[3];
+  int inRange;
+  int unused;
+};
+
+TriRecord triRecord(float const* xyz, int const* tri, int numVertices) {
+  TriRecord r{};
+  r.inRange = cornersInRange(tri, numVertices);
+  if (!r.inRange) return r;
   float const* a = xyz + 3 * static_cast<long long>(tri[0]);
   float const* b = xyz + 3 * static_cast<long long>(tri[1]);
   float const* c = xyz + 3 * static_cast<long long>(tri[2]);
-  double d2 = 0.0;
   for (int k = 0; k < 3; ++k) {
     float lo = a[k] < b[k] ? a[k] : b[k];
     float hi = a[k] < b[k] ? b[k] : a[k];
-    lo = c[k] < lo ? c[k] : lo;
-    hi = c[k] > hi ? c[k] : hi;
+    r.lo[k] = c[k] < lo ? c[k] : lo;
+    r.hi[k] = c[k] > hi ? c[k] : hi;
+  }
+  return r;
+}
+
+// Squared distance from p to the box of a triangle's corners, in double; 0 inside.
+inline double triBoxDistance2(TriRecord const& r, Point const& p) {
+  double d2 = 0.0;
+  for (int k = 0; k < 3; ++k) {
+    double const lo = r.lo[k], hi = r.hi[k];
     double const d = p[k] < lo ? lo - p[k] : (p[k] > hi ? p[k] - hi : 0.0);
     d2 += d * d;
   }
@@ -142,6 +169,17 @@ class ClosestPointContext : public zo::ImplBase {
 public:
   ClosestPointContext(CompactMesh const& mesh, Octree const& octree)
       : numTriangles(mesh.getNumTriangles()), marks(numTriangles) {
+    float const* xyz = mesh.getVerticesRaw();
+    int const* t = mesh.getTrianglesRaw();
+    if (numTriangles > 0 && xyz && t) {
+      records.resize(static_cast<size_t>(numTriangles));
+      int const nv = mesh.getNumVertices();
+      zoUtil::ThreadPool& pool = zoUtil::ThreadPool::get();
+      zoUtil::parallelFor(pool, numTriangles, 1 << 14, [&](int begin, int end, int) {
+        for (int i = begin; i < end; ++i)
+          records[static_cast<size_t>(i)] = triRecord(xyz, t + 3 * static_cast<long long>(i), nv);
+      });
+    }
     zo::vector<OctreeIterator> its;
     buildNodes(octree, its);
     setReaches(mesh, its);
@@ -151,6 +189,7 @@ public:
   // One mark per triangle; read as int, the stamp runs 1 .. 2147483647, -2147483648 .. -2, and
   // a wrap onto -1 clears every mark and restarts at 1.
   VisitStamps marks;
+  zo::vector<TriRecord> records; // per triangle
   zo::vector<WalkNode> nodes;
   // Largest coordinate magnitude of the octree's box, which scales the rounding allowance.
   double scale = 0.0;
@@ -181,17 +220,39 @@ private:
   // Whether the triangle (corners c0, c1, c2, box b) meets a part of the root box that no leaf
   // covers: the box of an absent child.
   bool meetsGap(BoundingBox const& b, float const* c0, float const* c1, float const* c2) const {
+    if (!b.isValid()) return false;
+    TriangleBoxTest const tri(c0, c1, c2);
+    // While b lies strictly on one side of every split plane, it meets one child only.
+    int start = 0;
+    while (nodes[start].voxel < 0) {
+      WalkNode const& n = nodes[start];
+      int c = 0;
+      bool straddles = false;
+      for (int k = 0; k < 3 && !straddles; ++k) {
+        float const mid = Octree::splitValue(n.box[k], n.box[k + 3]);
+        if (b[k] > mid)
+          c |= 1 << k;
+        else
+          straddles = !(b[k + 3] < mid);
+      }
+      if (straddles) break;
+      if (!(n.childMask >> c & 1u)) {
+        BoundingBox const cb = Octree::childBox(n.box, c);
+        return meets(cb, b) && tri.meets(cb);
+      }
+      start = n.firstChild + countChildBits(n.childMask & ((1u << c) - 1u));
+    }
     int stack[8 * Octree::MaxDepth + 8];
     int top = 0;
-    stack[top++] = 0;
+    stack[top++] = start;
     while (top > 0) {
       WalkNode const& n = nodes[stack[--top]];
       if (n.voxel >= 0) continue;
+      unsigned const meeting = childBoxesMeeting(n.box, b);
       for (int c = 0; c < 8; ++c) {
-        BoundingBox const cb = Octree::childBox(n.box, c);
-        if (!cb.intersects(b)) continue;
+        if (!(meeting >> c & 1u)) continue;
         if (!(n.childMask >> c & 1u)) {
-          if (intersects(cb, c0, c1, c2)) return true;
+          if (tri.meets(Octree::childBox(n.box, c))) return true;
           continue;
         }
         stack[top++] = n.firstChild + countChildBits(n.childMask & ((1u << c) - 1u));
@@ -296,7 +357,6 @@ double MeshClosestPoint::compute(Point const& p, MeshCoord* coord) {
   double best2 = DBL_MAX;
   float const* xyz = m_mesh.getVerticesRaw();
   int const* tris = m_mesh.getTrianglesRaw();
-  int const nv = m_mesh.getNumVertices();
   if (isFinite(p) && xyz && tris && !ctx.nodes.empty()) {
     double const eps = 0x1p-40 * (maxAbs(p) + ctx.scale);
     double best = kInf;
@@ -325,10 +385,10 @@ double MeshClosestPoint::compute(Point const& p, MeshCoord* coord) {
       for (int i = 0; i < count; ++i) {
         int const t = row[i];
         if (!marks.visit(t)) continue;
-        int const* tri = tris + 3 * static_cast<long long>(t);
-        if (!cornersInRange(tri, nv)) continue;
+        TriRecord const& r = ctx.records[static_cast<size_t>(t)];
+        if (!r.inRange) continue;
         // The triangle's box is a cheap lower bound: most triangles of a leaf end here.
-        if (triBoxDistance2(xyz, tri, p) > skip2) continue;
+        if (triBoxDistance2(r, p) > skip2) continue;
         MeshCoord const c = meshTriClosestPt(xyz, tris, t, p);
         if (!c.valid()) continue;
         double const d2 = zoLinear::distance2(p, c.evaluate(xyz, tris));

@@ -7,6 +7,9 @@
 // a place after every number, and the index settles ties, so the order is total and the result
 // cannot depend on the sort. On a pool of several threads the sort is two half sorts on two
 // threads and a merge that fills the output from both ends at once.
+// Exact equality needs no sort of every vertex: a hash pass groups equal keys in linear time and
+// the sort orders one record per group (its keys and lowest vertex), which numbers the runs as
+// the full sort would, since a run of equal keys is exactly a group.
 #include "Geometry/alg/mesh/zoGeomMeshCompact.h"
 
 #include <algorithm>
@@ -81,21 +84,32 @@ template <int N> struct KeyLess {
   }
 };
 
-// Keys of the position, then (N >= 6) the normal, then (N == 8) the UV of every vertex.
+// Keys of the position, then (N >= 6) the normal, then (N == 8) the UV of vertex v; whether
+// none of them is NaN.
+template <int N>
+inline bool vertexKeys(std::size_t v, float const* xyz, float const* normals, float const* uvs,
+                       std::uint32_t (&keys)[N]) {
+  for (int k = 0; k < 3; ++k)
+    keys[k] = floatKey(xyz[3 * v + k]);
+  if constexpr (N >= 6)
+    for (int k = 0; k < 3; ++k)
+      keys[3 + k] = floatKey(normals[3 * v + k]);
+  if constexpr (N == 8)
+    for (int k = 0; k < 2; ++k)
+      keys[6 + k] = floatKey(uvs[2 * v + k]);
+  bool finite = true;
+  for (int k = 0; k < N; ++k)
+    finite &= keys[k] != nanKey;
+  return finite;
+}
+
+// The records of every vertex.
 template <int N>
 void fillKeys(KeyRecord<N>* records, int n, float const* xyz, float const* normals,
               float const* uvs) {
   for (int i = 0; i < n; ++i) {
-    std::size_t const v = static_cast<std::size_t>(i);
     std::uint32_t keys[N];
-    for (int k = 0; k < 3; ++k)
-      keys[k] = floatKey(xyz[3 * v + k]);
-    if constexpr (N >= 6)
-      for (int k = 0; k < 3; ++k)
-        keys[3 + k] = floatKey(normals[3 * v + k]);
-    if constexpr (N == 8)
-      for (int k = 0; k < 2; ++k)
-        keys[6 + k] = floatKey(uvs[2 * v + k]);
+    vertexKeys(static_cast<std::size_t>(i), xyz, normals, uvs, keys);
     records[i].set(keys, i);
   }
 }
@@ -165,12 +179,235 @@ int numberRuns(KeyRecord<N> const* records, int n, MeshVertex const* vertices,
   return counter;
 }
 
+// The arrays the keys are read from.
+struct KeySource {
+  float const* xyz;
+  float const* normals;
+  float const* uvs;
+};
+
+// The bits of f with -0 made +0: equal for two floats exactly when they compare equal, unless
+// one is NaN (sameKeys tells).
+inline std::uint32_t equalityBits(float f) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &f, sizeof bits);
+  return bits << 1 == 0 ? 0u : bits;
+}
+
+inline bool isNaNBits(std::uint32_t bits) { return (bits & 0x7FFFFFFFu) > 0x7F800000u; }
+
+// The equality bits of vertex v's key floats; whether none is NaN.
+template <int N>
+inline bool equalityKeys(std::size_t v, KeySource const& src, std::uint32_t (&keys)[N]) {
+  for (int k = 0; k < 3; ++k)
+    keys[k] = equalityBits(src.xyz[3 * v + k]);
+  if constexpr (N >= 6)
+    for (int k = 0; k < 3; ++k)
+      keys[3 + k] = equalityBits(src.normals[3 * v + k]);
+  if constexpr (N == 8)
+    for (int k = 0; k < 2; ++k)
+      keys[6 + k] = equalityBits(src.uvs[2 * v + k]);
+  bool nan = false;
+  for (int k = 0; k < N; ++k)
+    nan |= isNaNBits(keys[k]);
+  return !nan;
+}
+
+template <int N> inline bool sameBits(std::uint32_t const (&a)[N], std::uint32_t const* b) {
+  std::uint32_t diff = 0;
+  for (int k = 0; k < N; ++k)
+    diff |= a[k] ^ b[k];
+  return diff == 0;
+}
+
+template <int N> inline std::uint32_t hashKeys(std::uint32_t const (&keys)[N]) {
+  std::uint64_t h = 0;
+  for (int k = 0; k < N; ++k)
+    h = (h ^ keys[k]) * 0x9E3779B97F4A7C15ull;
+  return static_cast<std::uint32_t>(h >> 32);
+}
+
+// The vertices of one share of the hash range, grouped by exact key equality: every vertex
+// gets the local number of its group in map, and every group keeps its keys (equality bits)
+// and its lowest vertex. A vertex with a NaN key is a group of its own, as it equals nothing.
+template <int N> struct Groups {
+  zo::vector<std::uint32_t> keys; // N per group
+  zo::vector<int> firsts;
+
+  // The vertices are list[0, count) (null: 0, 1, ...), ascending, so a group's first member
+  // is its lowest.
+  void build(int const* list, int count, KeySource const& src, int* map) {
+    keys.clear();
+    firsts.clear();
+    // Open addressing, at most half full; it starts small and doubles, as meshes with many
+    // copies have far fewer groups than vertices. A slot holds a group number plus one.
+    std::size_t cap = 64;
+    while (cap < static_cast<std::size_t>(count) / 4)
+      cap *= 2;
+    zo::vector<int> table(cap, 0);
+    std::size_t mask = cap - 1;
+    zo::vector<std::uint64_t> hashes; // per group, for regrowth; noHash: not in the table
+    constexpr std::uint64_t noHash = ~std::uint64_t(0);
+    std::size_t inTable = 0;
+    for (int i = 0; i < count; ++i) {
+      int const v = list ? list[i] : i;
+      std::uint32_t key[N];
+      bool const finite = equalityKeys(static_cast<std::size_t>(v), src, key);
+      int const fresh = static_cast<int>(firsts.size());
+      int group = fresh;
+      std::uint32_t const hash = finite ? hashKeys(key) : 0u;
+      if (finite) {
+        std::size_t h = hash & mask;
+        for (;; h = (h + 1) & mask) {
+          int const slot = table[h];
+          if (slot == 0) {
+            table[h] = fresh + 1;
+            ++inTable;
+            break;
+          }
+          if (sameBits(key, keys.data() + static_cast<std::size_t>(slot - 1) * N)) {
+            group = slot - 1;
+            break;
+          }
+        }
+      }
+      if (group == fresh) {
+        firsts.push_back(v);
+        keys.insert(keys.end(), key, key + N);
+        hashes.push_back(finite ? hash : noHash);
+        if (2 * inTable > cap) {
+          cap *= 2;
+          mask = cap - 1;
+          table.assign(cap, 0);
+          for (std::size_t g = 0; g < hashes.size(); ++g) {
+            if (hashes[g] == noHash)
+              continue;
+            std::size_t r = hashes[g] & mask;
+            while (table[r] != 0)
+              r = (r + 1) & mask;
+            table[r] = static_cast<int>(g) + 1;
+          }
+        }
+      }
+      map[v] = group;
+    }
+  }
+};
+
+// numberRuns for exact equality without sorting every vertex: equal keys are grouped by
+// hashing in linear time, then only one record per group is sorted. Groups are runs of equal
+// keys whose first member is their lowest vertex, so the sorted groups number the vertices
+// exactly as the runs of the full sort do. On several threads the vertices are first dealt to
+// shares of the hash range, in ascending order within each, and the shares grouped in
+// parallel.
+template <int N> int numberExact(KeySource const& src, int n, int* map) {
+  zoUtil::ThreadPool& pool = zoUtil::ThreadPool::get();
+  int const grain = 1 << 15;
+  int const chunks = zoUtil::parallelChunkCount(pool, n, grain);
+  // Dealing costs a pass and a scatter: worth it on large meshes only.
+  int const numShares = chunks <= 1 || n < (1 << 19) ? 1 : 4 * pool.getNumThreads();
+  zo::vector<Groups<N>> shares(static_cast<std::size_t>(numShares));
+  zo::vector<int> list; // the vertices of every share, share after share
+  zo::vector<int> shareStart(static_cast<std::size_t>(numShares) + 1, 0);
+  if (numShares == 1) {
+    shares[0].build(nullptr, n, src, map);
+  } else {
+    // Deal the vertices by hash: count per chunk and share, then place, each chunk after the
+    // chunks before it within every share.
+    auto shareOf = [&](int v) {
+      std::uint32_t key[N];
+      equalityKeys(static_cast<std::size_t>(v), src, key);
+      return static_cast<int>((std::uint64_t(hashKeys(key)) * unsigned(numShares)) >> 32);
+    };
+    std::size_t const cs = static_cast<std::size_t>(chunks) * numShares;
+    zo::vector<int> counts(cs, 0);
+    zoUtil::parallelFor(pool, n, grain, [&](int begin, int end, int chunk) {
+      int* c = counts.data() + static_cast<std::size_t>(chunk) * numShares;
+      for (int v = begin; v < end; ++v) {
+        int const s = shareOf(v);
+        map[v] = s;
+        ++c[s];
+      }
+    });
+    int total = 0;
+    for (int s = 0; s < numShares; ++s) {
+      shareStart[static_cast<std::size_t>(s)] = total;
+      for (int c = 0; c < chunks; ++c) {
+        int& cnt = counts[static_cast<std::size_t>(c) * numShares + s];
+        int const here = cnt;
+        cnt = total;
+        total += here;
+      }
+    }
+    shareStart[static_cast<std::size_t>(numShares)] = total;
+    list.resize(static_cast<std::size_t>(n));
+    zoUtil::parallelFor(pool, n, grain, [&](int begin, int end, int chunk) {
+      int* c = counts.data() + static_cast<std::size_t>(chunk) * numShares;
+      for (int v = begin; v < end; ++v)
+        list[static_cast<std::size_t>(c[map[v]]++)] = v;
+    });
+    zoUtil::parallelFor(pool, numShares, 1, [&](int begin, int end, int) {
+      for (int s = begin; s < end; ++s) {
+        int const from = shareStart[static_cast<std::size_t>(s)];
+        shares[static_cast<std::size_t>(s)].build(
+            list.data() + from, shareStart[static_cast<std::size_t>(s) + 1] - from, src, map);
+      }
+    });
+  }
+  // One record per group; groups numbered share after share.
+  zo::vector<int> groupStart(static_cast<std::size_t>(numShares) + 1, 0);
+  for (int s = 0; s < numShares; ++s)
+    groupStart[static_cast<std::size_t>(s) + 1] =
+        groupStart[static_cast<std::size_t>(s)] +
+        static_cast<int>(shares[static_cast<std::size_t>(s)].firsts.size());
+  int const numGroups = groupStart[static_cast<std::size_t>(numShares)];
+  std::unique_ptr<KeyRecord<N>[]> records(new KeyRecord<N>[static_cast<std::size_t>(numGroups)]);
+  zoUtil::parallelFor(pool, numShares, 1, [&](int begin, int end, int) {
+    for (int s = begin; s < end; ++s) {
+      Groups<N> const& g = shares[static_cast<std::size_t>(s)];
+      int const base = groupStart[static_cast<std::size_t>(s)];
+      for (std::size_t k = 0; k < g.firsts.size(); ++k) {
+        std::uint32_t key[N];
+        vertexKeys(static_cast<std::size_t>(g.firsts[k]), src.xyz, src.normals, src.uvs, key);
+        records[static_cast<std::size_t>(base) + k].set(key, g.firsts[k]);
+      }
+      if (numShares > 1) {
+        int const from = shareStart[static_cast<std::size_t>(s)];
+        int const to = shareStart[static_cast<std::size_t>(s) + 1];
+        for (int i = from; i < to; ++i)
+          map[list[static_cast<std::size_t>(i)]] += base;
+      }
+    }
+  });
+  shares.clear();
+  sortKeys(records.get(), numGroups);
+  // The new index of every group, then of every vertex.
+  zo::vector<int> rank(static_cast<std::size_t>(numGroups));
+  for (int k = 0; k < numGroups; ++k)
+    rank[static_cast<std::size_t>(map[records[static_cast<std::size_t>(k)].index()])] = k;
+  zoUtil::parallelFor(pool, n, 1 << 16, [&](int begin, int end, int) {
+    for (int v = begin; v < end; ++v)
+      map[v] = rank[static_cast<std::size_t>(map[v])];
+  });
+  return numGroups;
+}
+
 // Sorts the vertices by the key of N floats and numbers their runs into map; returns the
 // number of new indices.
 template <int N>
 int numberVertices(CompactMesh const& mesh, IMeshVertexEqualityChecker* checker,
                    zoUtil::Progress& progress, zoOS::StopWatch& watch, int* map) {
   int const n = mesh.getNumVertices();
+  if (!checker) {
+    KeySource const src{mesh.getVerticesRaw(), mesh.getNormalsRaw(),
+                        reinterpret_cast<float const*>(mesh.getUVs())};
+    zoUtil::Progress sub;
+    progress.subPhase(1.0, sub);
+    int const counter = numberExact<N>(src, n, map);
+    debugChannel().print("  sorted vertices: %f s\n", watch.clear());
+    debugChannel().print("  initialized remap: %f s\n", watch.clear());
+    return counter;
+  }
   std::unique_ptr<KeyRecord<N>[]> records(new KeyRecord<N>[static_cast<std::size_t>(n)]);
   fillKeys(records.get(), n, mesh.getVerticesRaw(), mesh.getNormalsRaw(),
            reinterpret_cast<float const*>(mesh.getUVs()));

@@ -26,9 +26,11 @@ public:
 // run before it when checker.equal(run's first, vertex) holds and the counted normals and UVs
 // are exactly equal. Kept vertices come out in key order; of a merged run the highest old index
 // supplies every per-vertex value. Every per-vertex array and index list follows the new
-// numbering (see meshApplyVertexRemap). O(V log V); the sort runs on two threads of the
-// shared pool when it has more than one. Scratch: 16 to 40 bytes per vertex by the key's width,
-// twice that during a sort on several threads.
+// numbering (see meshApplyVertexRemap). With exact equality (the default checker), equal keys
+// are grouped by hashing in O(V) (on the shared pool for large meshes) and only the distinct
+// keys are sorted; with another checker every vertex is sorted, O(V log V). The sort runs on two
+// threads of the shared pool when it has more than one. Scratch: 16 to 40 bytes per vertex (or
+// per distinct key) by the key's width, twice that during a sort on several threads.
 // NaN coordinates sort after every number (NaNs tie among themselves); with the default checker
 // a vertex with a NaN coordinate merges with nothing. Vertices with equal keys (NaN or signed
 // zeros included) stay in ascending old order, so any pool size gives the same result.

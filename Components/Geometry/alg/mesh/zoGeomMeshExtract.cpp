@@ -3,6 +3,7 @@
 // renumbered through one old-to-new table over the source's vertices. Linear in the subset's
 // size plus that table and the destination's old index lists.
 #include "Geometry/alg/mesh/zoGeomMeshExtract.h"
+#include "Geometry/alg/mesh/zoGeomMeshExtractPrivate.h"
 
 #include <algorithm>
 
@@ -21,7 +22,7 @@ namespace {
 inline bool inRange(int i, int n) { return static_cast<unsigned>(i) < static_cast<unsigned>(n); }
 
 void extract(CompactMesh& dst, CompactMesh const& src, MeshSubset const& subset,
-             zoOS::StopWatch& watch) {
+             zo::vector<int>& newIndex, zoOS::StopWatch& watch) {
   int const numVerts = subset.getNumVertices();
   int const numTris = subset.getNumTriangles();
   int const* vertexList = subset.getVertices();
@@ -88,7 +89,8 @@ void extract(CompactMesh& dst, CompactMesh const& src, MeshSubset const& subset,
     }
   }
 
-  zo::vector<int> newIndex(static_cast<std::size_t>(srcVerts), -1);
+  if (newIndex.size() != static_cast<std::size_t>(srcVerts))
+    newIndex.assign(static_cast<std::size_t>(srcVerts), -1);
   for (int i = 0; i < numVerts; ++i)
     if (inRange(vertexList[i], srcVerts))
       newIndex[std::size_t(vertexList[i])] = i;
@@ -121,6 +123,11 @@ void extract(CompactMesh& dst, CompactMesh const& src, MeshSubset const& subset,
     mod.triangleNormalsModified();
   }
 
+  // Back to all -1 for the next subset of the same source.
+  for (int i = 0; i < numVerts; ++i)
+    if (inRange(vertexList[i], srcVerts))
+      newIndex[std::size_t(vertexList[i])] = -1;
+
   dst.clearSelection();
   dst.modified(mod);
   debugChannel().print("  copied triangles: %f s\n", watch.clear());
@@ -129,15 +136,21 @@ void extract(CompactMesh& dst, CompactMesh const& src, MeshSubset const& subset,
 } // namespace
 
 void meshExtract(CompactMesh& dst, CompactMesh const& src, MeshSubset const& subset) {
+  zo::vector<int> scratch;
+  meshExtract(dst, src, subset, scratch);
+}
+
+void meshExtract(CompactMesh& dst, CompactMesh const& src, MeshSubset const& subset,
+                 zo::vector<int>& scratch) {
   debugChannel().print("MeshExtract:  extracting %d(%d) vertices, %d(%d) triangles\n",
                        subset.getNumVertices(), src.getNumVertices(), subset.getNumTriangles(),
                        src.getNumTriangles());
   zoOS::StopWatch watch;
   if (&dst == &src) {
     CompactMesh const copy(src);
-    extract(dst, copy, subset, watch);
+    extract(dst, copy, subset, scratch, watch);
   } else {
-    extract(dst, src, subset, watch);
+    extract(dst, src, subset, scratch, watch);
   }
 }
 

@@ -78,6 +78,9 @@ bool lowestHolder(BoundingBox const& b, OctreeIterator& node) {
 template <int K> struct Item {
   float const* c[K];
   BoundingBox box;
+  // K == 3: the exact test of the loaded triangle, set up when first needed.
+  mutable TriangleBoxTest tri;
+  mutable bool triReady = false;
 
   // False for a corner out of range or a non-finite coordinate.
   bool load(float const* xyz, int numVertices, int const* corners) {
@@ -93,12 +96,19 @@ template <int K> struct Item {
       }
     }
     box = BoundingBox(lo[0], lo[1], lo[2], hi[0], hi[1], hi[2]);
+    triReady = false;
     return true;
   }
 
   bool overlaps(BoundingBox const& b) const {
     if (!meets(box, b)) return false;
-    if (K == 3) return intersects(b, c[0], c[1], c[K - 1]);
+    if constexpr (K == 3) {
+      if (!triReady) {
+        tri = TriangleBoxTest(c[0], c[1], c[K - 1]);
+        triReady = true;
+      }
+      return tri.meets(b);
+    }
     return intersects(b, c[0], c[K - 1]);
   }
 

@@ -1,7 +1,7 @@
 // Buckets triangles (or line segments) into the leaves of a vertex octree. Each pool chunk takes
 // a contiguous block of items in index order, bounds each item, and walks the leaves its box
-// meets with one box iterator, keeping a leaf when the exact triangle/box (segment/box) test
-// passes. Neighbouring items usually lie in one leaf: an item whose box is strictly inside the
+// meets from the deepest node below which they all lie, keeping a leaf when the exact
+// triangle/box (segment/box) test passes. Neighbouring items usually lie in one leaf: an item whose box is strictly inside the
 // leaf visited last goes there without a walk, and the share of such items is the "coherence" of
 // the timing line. The (voxel, item) pairs of all blocks are joined in block order, so each set
 // lists its items ascending, and grouped into sets by a counting sort. O(items * leaves each).
@@ -56,11 +56,26 @@ struct TriangleItems {
   static void bound(MeshVertex const* v, int const* c, BoundingBox& box) {
     meshTriBoundingBox(v, *reinterpret_cast<MeshTriangle const*>(c), box);
   }
-  static bool overlaps(BoundingBox const& leaf, float const* v, int const* c) {
-    return intersects(leaf, v + 3 * static_cast<std::size_t>(c[0]),
-                      v + 3 * static_cast<std::size_t>(c[1]),
-                      v + 3 * static_cast<std::size_t>(c[2]));
-  }
+  // The exact test against one leaf after another.
+  // The exact test against one leaf after another, set up at the first leaf that needs it.
+  struct Test {
+    float const* v;
+    int const* c;
+    mutable TriangleBoxTest test;
+    mutable bool ready = false;
+    Test(float const* v_, int const* c_) : v(v_), c(c_) {}
+    bool overlaps(BoundingBox const& leaf) const {
+      float const* c0 = v + 3 * static_cast<std::size_t>(c[0]);
+      if (leaf.isValid() && TriangleBoxTest::holds(leaf, c0))
+        return true;
+      if (!ready) {
+        test = TriangleBoxTest(c0, v + 3 * static_cast<std::size_t>(c[1]),
+                               v + 3 * static_cast<std::size_t>(c[2]));
+        ready = true;
+      }
+      return test.meets(leaf);
+    }
+  };
 };
 
 // Segments: two ends per item.
@@ -72,22 +87,59 @@ struct SegmentItems {
     box = BoundingBox(std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z),
                       std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z));
   }
-  static bool overlaps(BoundingBox const& leaf, float const* v, int const* c) {
-    return intersects(leaf, v + 3 * static_cast<std::size_t>(c[0]),
-                      v + 3 * static_cast<std::size_t>(c[1]));
-  }
+  struct Test {
+    float const* a;
+    float const* b;
+    Test(float const* v, int const* c)
+        : a(v + 3 * static_cast<std::size_t>(c[0])), b(v + 3 * static_cast<std::size_t>(c[1])) {}
+    bool overlaps(BoundingBox const& leaf) const { return intersects(leaf, a, b); }
+  };
 };
 
 // Items per chunk at the least.
 constexpr int kGrain = 2048;
 
-// Pairs of items [begin, end) into out, in item order.
+// Whether two boxes meet, touching included: the box walk's test.
+inline bool meets(BoundingBox const& a, BoundingBox const& b) {
+  for (int k = 0; k < 3; ++k)
+    if (a[k] > b[k + 3] || b[k] > a[k + 3])
+      return false;
+  return true;
+}
+
+// Moves node down while box lies strictly on one side of every split plane of it: no leaf
+// outside the child taken can touch box, so the leaves a box walk from the root would meet all
+// lie below. False when box lies in an absent child: it meets no leaf.
+inline bool descendStrictly(BoundingBox const& box, OctreeIterator& node) {
+  while (!node.isLeaf()) {
+    BoundingBox const& nb = node.getBox();
+    int child = 0;
+    for (int k = 0; k < 3; ++k) {
+      float const mid = Octree::splitValue(nb[k], nb[k + 3]);
+      if (box[k] > mid)
+        child |= 1 << k;
+      else if (!(box[k + 3] < mid))
+        return true;
+    }
+    if (!node.descend(child))
+      return false;
+  }
+  return true;
+}
+
+// Pairs of items [begin, end) into out, in item order. An item's leaves are those of a box walk
+// from the root, found by one descent to the node below which they all lie and a walk of that
+// node's subtree in the walk's order (children 0 to 7, depth first).
 template <class Items>
 void partitionRange(Octree const& octree, MeshVertex const* vertices, int numVertices,
                     int const* items, int begin, int end, ChunkPairs& out) {
   // Two leaves per item on average covers most meshes without regrowth.
   out.pairs.reserve(4 * static_cast<std::size_t>(end - begin));
-  OctreeBBoxIntersectIt it(octree);
+  OctreeIterator const root = octree.getRoot();
+  if (!root.isLeaf() && root.getChildMask() == 0)
+    return;
+  // The root's path plus seven pending siblings per level, as the walks size theirs.
+  OctreeIterator stack[7 * (Octree::MaxDepth - 1) + 1];
   OctreeIterator current;
   float const* xyz = reinterpret_cast<float const*>(vertices);
   BoundingBox box;
@@ -105,11 +157,28 @@ void partitionRange(Octree const& octree, MeshVertex const* vertices, int numVer
       ++out.coherent;
       continue;
     }
-    for (it.reset(box); it.valid(); it.next()) {
-      current = it.get();
-      if (Items::overlaps(current.getBox(), xyz, c)) {
-        out.pairs.push_back(current.getVoxel());
-        out.pairs.push_back(i);
+    OctreeIterator start = root;
+    if (!box.isValid() || !descendStrictly(box, start) || !meets(start.getBox(), box))
+      continue;
+    typename Items::Test const test(xyz, c);
+    int top = 0;
+    stack[top++] = start;
+    while (top > 0) {
+      OctreeIterator const node = stack[--top];
+      if (node.isLeaf()) {
+        current = node;
+        if (test.overlaps(current.getBox())) {
+          out.pairs.push_back(current.getVoxel());
+          out.pairs.push_back(i);
+        }
+        continue;
+      }
+      unsigned const meeting = childBoxesMeeting(node.getBox(), box) &
+                               static_cast<unsigned>(node.getChildMask());
+      for (int k = 7; k >= 0; --k) {
+        OctreeIterator child = node;
+        if ((meeting >> k & 1u) && child.descend(k))
+          stack[top++] = child;
       }
     }
   }

@@ -79,28 +79,8 @@ bool intersects(BoundingBox const& b, Frustum const& f) {
   return true;
 }
 
-namespace {
-
-// The interval of n . x over the box [lo, hi] (per-axis products, in float).
-inline void boxInterval(float const* lo, float const* hi, float const* n, float& mn, float& mx) {
-  mn = mx = 0.0f;
-  for (int k = 0; k < 3; ++k) {
-    float const a = n[k] * lo[k];
-    float const c = n[k] * hi[k];
-    if (a < c) { mn += a; mx += c; } else { mn += c; mx += a; }
-  }
-}
-
-// d x e_k for the coordinate axis k.
-inline void crossAxis(float const* d, int k, float* n) {
-  switch (k) {
-    case 0: n[0] = 0.0f; n[1] = d[2]; n[2] = -d[1]; break;
-    case 1: n[0] = -d[2]; n[1] = 0.0f; n[2] = d[0]; break;
-    default: n[0] = d[1]; n[1] = -d[0]; n[2] = 0.0f; break;
-  }
-}
-
-}  // namespace
+using detail::boxInterval;
+using detail::crossAxis;
 
 bool intersects(BoundingBox const& b, float const* a, float const* c) {
   if (!b.isValid()) return false;
@@ -122,48 +102,7 @@ bool intersects(BoundingBox const& b, float const* a, float const* c) {
 }
 
 bool intersects(BoundingBox const& b, float const* c0, float const* c1, float const* c2) {
-  if (!b.isValid()) return false;
-  // Everything relative to c0: the triangle is 0, e0, e1.
-  float const e0[3] = {c1[0] - c0[0], c1[1] - c0[1], c1[2] - c0[2]};
-  float const e1[3] = {c2[0] - c0[0], c2[1] - c0[1], c2[2] - c0[2]};
-  float const e2[3] = {c2[0] - c1[0], c2[1] - c1[1], c2[2] - c1[2]};
-  float const lo[3] = {b[0] - c0[0], b[1] - c0[1], b[2] - c0[2]};
-  float const hi[3] = {b[3] - c0[0], b[4] - c0[1], b[5] - c0[2]};
-
-  auto separates = [&](float const* n) {
-    float const p1 = (n[0] * e0[0] + n[1] * e0[1]) + n[2] * e0[2];
-    float const p2 = (n[0] * e1[0] + n[1] * e1[1]) + n[2] * e1[2];
-    float tmn = 0.0f, tmx = 0.0f;
-    if (p1 < tmn) tmn = p1;
-    if (p1 > tmx) tmx = p1;
-    if (p2 < tmn) tmn = p2;
-    if (p2 > tmx) tmx = p2;
-    float bmn, bmx;
-    boxInterval(lo, hi, n, bmn, bmx);
-    return tmn > bmx || bmn > tmx;
-  };
-
-  float const* edges[3] = {e0, e1, e2};
-  for (float const* e : edges) {
-    for (int k = 0; k < 3; ++k) {
-      float n[3];
-      crossAxis(e, k, n);
-      if (separates(n)) return false;
-    }
-  }
-  for (int k = 0; k < 3; ++k) {
-    float tmn = 0.0f, tmx = 0.0f;
-    if (e0[k] < tmn) tmn = e0[k];
-    if (e0[k] > tmx) tmx = e0[k];
-    if (e1[k] < tmn) tmn = e1[k];
-    if (e1[k] > tmx) tmx = e1[k];
-    if (tmn > hi[k] || lo[k] > tmx) return false;
-  }
-  float const n[3] = {e0[1] * e1[2] - e0[2] * e1[1], e0[2] * e1[0] - e0[0] * e1[2],
-                      e0[0] * e1[1] - e0[1] * e1[0]};
-  float bmn, bmx;
-  boxInterval(lo, hi, n, bmn, bmx);
-  return !(bmn > 0.0f || bmx < 0.0f);
+  return TriangleBoxTest(c0, c1, c2).meets(b);
 }
 
 void SceneBoundingBox::addItemBox(BoundingBox const& b) {

@@ -98,43 +98,11 @@ OctreeIterator current(State const& s) {
 
 bool isValid(State const& s) { return s.reporting || s.top > 0; }
 
-// A slab product (bound - origin) * inverse direction. On an axis the ray does not move along
-// (an infinite inverse), an origin exactly on the bound gives 0 * inf; it is taken as the
-// origin lying inside the slab, so such a ray meets the boxes on both sides of a face plane it
-// runs in. NaN rays are turned away before any box is tested, so only that case yields NaN here.
-inline float nearT(float bound, float origin, float inv) {
-  float const t = (bound - origin) * inv;
-  return t == t ? t : -std::numeric_limits<float>::infinity();
-}
-inline float farT(float bound, float origin, float inv) {
-  float const t = (bound - origin) * inv;
-  return t == t ? t : std::numeric_limits<float>::infinity();
-}
-
-// Whether the forward half-line of the ray meets the box; boundary contact counts. Compared with
-// FLT_MAX, not with the ray's hit distance, so hits found so far do not prune.
+// Whether the forward half-line of the ray meets the box; boundary contact counts. Bounded by
+// FLT_MAX, not by the ray's hit distance, so hits found so far do not prune.
 inline bool rayEntersBox(Ray const& ray, BoundingBox const& box) {
-  float const* b = box.data();
-  float const ox = ray.origin.x, oy = ray.origin.y, oz = ray.origin.z;
-  float const* r = ray.invDir;
-  int const* sl = ray.slab;
-  float const txn = nearT(b[sl[0]], ox, r[0]);
-  float const tyf = farT(b[sl[3]], oy, r[1]);
-  if (txn > tyf) return false;
-  float const tyn = nearT(b[sl[2]], oy, r[1]);
-  float const txf = farT(b[sl[1]], ox, r[0]);
-  if (tyn > txf) return false;
-  float enter = txn > tyn ? txn : tyn;
-  float const tzf = farT(b[sl[5]], oz, r[2]);
-  if (enter > tzf) return false;
-  float const tzn = nearT(b[sl[4]], oz, r[2]);
-  float leave = txf < tyf ? txf : tyf;
-  if (tzn > leave) return false;
-  enter = enter > tzn ? enter : tzn;
-  if (!(enter < FLT_MAX)) return false;
-  leave = leave < tzf ? leave : tzf;
-  // A ray leaving at 0 touches the box where it starts (a flat box it lies in, or a face).
-  return leave >= 0.0f;
+  float enter;
+  return detail::raySlabsPass(&ray.origin.x, ray.invDir, ray.slab, box.data(), FLT_MAX, enter);
 }
 
 bool isNaNRay(Ray const& ray) {

@@ -17,6 +17,8 @@
 // table that meets the query (see zoGeomMeshOctreeGaps.h). setGaps(nullptr) restores the leaf
 // walk; the setting lasts across resets; change it only before a reset.
 
+#include <limits>
+
 #include "Geometry/alg/zoGeomAlgExport.h"
 #include "Geometry/defs/zoGeomOctree.h"
 
@@ -29,6 +31,44 @@ struct Sphere;
 
 namespace detail {
 struct OctreeIntersectState;
+
+// A slab product (bound - origin) * inverse direction. On an axis the ray does not move along
+// (an infinite inverse), an origin exactly on the bound gives 0 * inf; it is taken as the
+// origin lying inside the slab, so such a ray meets the boxes on both sides of a face plane it
+// runs in. NaN rays are turned away before any box is tested, so only that case yields NaN here.
+inline float slabNearT(float bound, float origin, float inv) {
+  float const t = (bound - origin) * inv;
+  return t == t ? t : -std::numeric_limits<float>::infinity();
+}
+inline float slabFarT(float bound, float origin, float inv) {
+  float const t = (bound - origin) * inv;
+  return t == t ? t : std::numeric_limits<float>::infinity();
+}
+
+// The slab steps of a ray against a box (six floats, min x, y, z, max x, y, z), with slab
+// indices as Ray builds them: whether the forward half-line enters the box before `bound`;
+// boundary contact counts. On true, enter is the entry parameter (negative for an origin inside).
+inline bool raySlabsPass(float const* o, float const* inv, int const* sl, float const* b,
+                         float bound, float& enter) {
+  float const txn = slabNearT(b[sl[0]], o[0], inv[0]);
+  float const tyf = slabFarT(b[sl[3]], o[1], inv[1]);
+  if (txn > tyf) return false;
+  float const tyn = slabNearT(b[sl[2]], o[1], inv[1]);
+  float const txf = slabFarT(b[sl[1]], o[0], inv[0]);
+  if (tyn > txf) return false;
+  float e = txn > tyn ? txn : tyn;
+  float const tzf = slabFarT(b[sl[5]], o[2], inv[2]);
+  if (e > tzf) return false;
+  float const tzn = slabNearT(b[sl[4]], o[2], inv[2]);
+  float leave = txf < tyf ? txf : tyf;
+  if (tzn > leave) return false;
+  e = e > tzn ? e : tzn;
+  if (!(e < bound)) return false;
+  leave = leave < tzf ? leave : tzf;
+  enter = e;
+  // A ray leaving at 0 touches the box where it starts (a flat box it lies in, or a face).
+  return leave >= 0.0f;
+}
 }  // namespace detail
 
 // Leaves whose box passes the conservative box/frustum test, front to back along the frustum's

@@ -49,18 +49,23 @@ struct RayTriangleTerms {
   }
 };
 
+// The direction-free part of the terms: the edges and the offset s = origin - c0, widened.
+struct RayTriangleEdges {
+  double e1x, e1y, e1z, e2x, e2y, e2z, sx, sy, sz;
+};
+
+// From the corners' edges e1 = c1 - c0 and e2 = c2 - c0 as float triples (formed in float).
 template <class Origin>
-inline RayTriangleTerms rayTriangleTerms(double const* dir, Origin const* origin, float const* c0,
-                                         float const* c1, float const* c2) {
-  double const e1x = static_cast<float>(c1[0] - c0[0]);
-  double const e1y = static_cast<float>(c1[1] - c0[1]);
-  double const e1z = static_cast<float>(c1[2] - c0[2]);
-  double const e2x = static_cast<float>(c2[0] - c0[0]);
-  double const e2y = static_cast<float>(c2[1] - c0[1]);
-  double const e2z = static_cast<float>(c2[2] - c0[2]);
-  double const sx = rayTriangleOffset(origin[0], c0[0]);
-  double const sy = rayTriangleOffset(origin[1], c0[1]);
-  double const sz = rayTriangleOffset(origin[2], c0[2]);
+inline RayTriangleEdges rayTriangleEdges(Origin const* origin, float const* c0, float const* e1,
+                                         float const* e2) {
+  return RayTriangleEdges{e1[0], e1[1], e1[2], e2[0], e2[1], e2[2],
+                          rayTriangleOffset(origin[0], c0[0]), rayTriangleOffset(origin[1], c0[1]),
+                          rayTriangleOffset(origin[2], c0[2])};
+}
+
+inline RayTriangleTerms rayTriangleTerms(double const* dir, RayTriangleEdges const& g) {
+  double const e1x = g.e1x, e1y = g.e1y, e1z = g.e1z, e2x = g.e2x, e2y = g.e2y, e2z = g.e2z;
+  double const sx = g.sx, sy = g.sy, sz = g.sz;
   double const px = dir[1] * e2z - dir[2] * e2y;
   double const py = dir[2] * e2x - dir[0] * e2z;
   double const pz = dir[0] * e2y - dir[1] * e2x;
@@ -74,6 +79,39 @@ inline RayTriangleTerms rayTriangleTerms(double const* dir, Origin const* origin
                         ((e2x * e2x + e2y * e2y) + e2z * e2z) *
                         ((dir[0] * dir[0] + dir[1] * dir[1]) + dir[2] * dir[2]);
   return RayTriangleTerms{e2x, e2y, e2z, qx, qy, qz, det, up, vp, scale2};
+}
+
+template <class Origin>
+inline RayTriangleTerms rayTriangleTerms(double const* dir, Origin const* origin, float const* c0,
+                                         float const* c1, float const* c2) {
+  float const e1[3] = {c1[0] - c0[0], c1[1] - c0[1], c1[2] - c0[2]};
+  float const e2[3] = {c2[0] - c0[0], c2[1] - c0[1], c2[2] - c0[2]};
+  return rayTriangleTerms(dir, rayTriangleEdges(origin, c0, e1, e2));
+}
+
+// The verdict of the two-sided test (intersectRayTriangle below) on its terms.
+inline bool twoSidedHit(RayTriangleTerms const& r, double& t, double& u, double& v) {
+  // Branch-free up to the verdict: on random rays the early exits of the textbook form are
+  // unpredictable, and mispredictions cost more than the few products they save.
+  double const det = r.det, up = r.up, vp = r.vp;
+  double const tp = r.tp();
+  // A back face mirrors every bound; negation is exact, so -(u' + v') = (-u') + (-v').
+  // copysign keeps the choice of face free of branches.
+  double const sign = std::copysign(1.0, det);
+  double const adet = std::fabs(det), au = up * sign, av = vp * sign;
+  bool const inside = r.detClear() & (au >= 0.0) & (au <= adet) &
+                      (av >= 0.0) & (au + av <= adet);  // a NaN fails every comparison
+  double const w = 1.0 / det;
+  double const tt = tp * w;
+  bool const hit = inside & ((det > 0.0) |
+                             (tt >= backfaceCullDistance.load(std::memory_order_relaxed)));
+  u = up;
+  v = vp;
+  if (!hit) return false;
+  t = tt;
+  u = up * w;
+  v = vp * w;
+  return true;
 }
 }  // namespace detail
 
@@ -89,28 +127,7 @@ ZO_GEOMALG_API void setBackfaceCullDistance(double distance);
 inline bool intersectRayTriangle(double const* dir, float const* origin, float const* c0,
                                  float const* c1, float const* c2, double& t, double& u,
                                  double& v) {
-  // Branch-free up to the verdict: on random rays the early exits of the textbook form are
-  // unpredictable, and mispredictions cost more than the few products they save.
-  detail::RayTriangleTerms const r = detail::rayTriangleTerms(dir, origin, c0, c1, c2);
-  double const det = r.det, up = r.up, vp = r.vp;
-  double const tp = r.tp();
-  // A back face mirrors every bound; negation is exact, so -(u' + v') = (-u') + (-v').
-  // copysign keeps the choice of face free of branches.
-  double const sign = std::copysign(1.0, det);
-  double const adet = std::fabs(det), au = up * sign, av = vp * sign;
-  bool const inside = r.detClear() & (au >= 0.0) & (au <= adet) &
-                      (av >= 0.0) & (au + av <= adet);  // a NaN fails every comparison
-  double const w = 1.0 / det;
-  double const tt = tp * w;
-  bool const hit = inside & ((det > 0.0) |
-                             (tt >= detail::backfaceCullDistance.load(std::memory_order_relaxed)));
-  u = up;
-  v = vp;
-  if (!hit) return false;
-  t = tt;
-  u = up * w;
-  v = vp * w;
-  return true;
+  return detail::twoSidedHit(detail::rayTriangleTerms(dir, origin, c0, c1, c2), t, u, v);
 }
 
 // One-sided ray/triangle test: front faces only (det > 0 reaching the relative threshold above,

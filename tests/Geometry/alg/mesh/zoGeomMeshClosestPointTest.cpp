@@ -219,6 +219,47 @@ TEST(MeshClosestPoint, RealMeshesAgainstBruteForce) {
   }
 }
 
+// The bunny at leaf sizes from one vertex per leaf to coarse, near and far queries: the
+// distance equals brute force exactly, the coordinate's triangle is brute force's (the lowest
+// index) unless another triangle ties in distance, and its point is brute force's point to
+// rounding.
+TEST(MeshClosestPoint, BunnyAtSeveralLeafSizesAgainstBruteForce) {
+  ZO_REQUIRE_MESHES();
+  Scene s;
+  ASSERT_TRUE(zoTest::readObj(zoTest::meshPath("bunny.obj"), s.mesh));
+  BoundingBox box;
+  zoGeom::meshBoundingBox(s.mesh, box);
+  double const tol = 1e-6 * box.diagonalLength();
+  float const* v = s.mesh.getVerticesRaw();
+  int const* t = s.mesh.getTrianglesRaw();
+  BruteForce const brute(s.mesh);
+  std::vector<Point> const points = queriesAround(s.mesh, 60, 11);
+  for (int leafSize : {1, 4, 16, 100}) {
+    SCOPED_TRACE(leafSize);
+    s.build(leafSize);
+    zoGeom::MeshClosestPoint query(s.mesh, s.octree, s.tris);
+    for (size_t i = 0; i < points.size(); ++i) {
+      Point const& p = points[i];
+      int tri = -1;
+      double const expected = brute(p, &tri);
+      ASSERT_GE(tri, 0);
+      MeshCoord coord;
+      double const d = query.compute(p, &coord);
+      ASSERT_EQ(d, expected) << "query " << i;
+      ASSERT_TRUE(coord.valid());
+      Point const got = coord.evaluate(v, t);
+      EXPECT_EQ(std::sqrt(zoLinear::distance2(p, got)), d) << "query " << i;
+      MeshCoord const want = zoGeom::meshTriClosestPt(v, t, tri, p);
+      EXPECT_LE(std::sqrt(zoLinear::distance2(got, want.evaluate(v, t))), tol) << "query " << i;
+      if (coord.getTriangle() != tri) {
+        // Only a tie may pick another triangle.
+        MeshCoord const other = zoGeom::meshTriClosestPt(v, t, coord.getTriangle(), p);
+        EXPECT_EQ(std::sqrt(zoLinear::distance2(p, other.evaluate(v, t))), expected);
+      }
+    }
+  }
+}
+
 // A large triangle over empty space, its corners in far leaves, and a small decoy triangle:
 //
 //   z = 20.2   decoy (small, above p)               distance 10.2

@@ -616,3 +616,124 @@ TEST_F(CompactTest, UnweldedBunnyComesBackWhole) {
 }
 
 } // namespace
+
+namespace referenceWeld {
+
+// The weld rule written plainly: sort every vertex by its key floats (NaN after every number,
+// -0 == +0), ties by old index; a vertex joins the run before it when every key float equals
+// the run's first member's and none is NaN; runs are numbered in order. keys: width floats per
+// vertex.
+std::vector<int> remapOf(std::vector<float> const& keys, int width) {
+  int const n = static_cast<int>(keys.size()) / width;
+  auto less = [](float a, float b) {
+    if (std::isnan(a))
+      return false;
+    return std::isnan(b) || a < b;
+  };
+  std::vector<int> order(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i)
+    order[static_cast<std::size_t>(i)] = i;
+  std::sort(order.begin(), order.end(), [&](int a, int b) {
+    for (int k = 0; k < width; ++k) {
+      float const x = keys[std::size_t(a) * width + k], y = keys[std::size_t(b) * width + k];
+      if (less(x, y))
+        return true;
+      if (less(y, x))
+        return false;
+    }
+    return a < b;
+  });
+  std::vector<int> map(static_cast<std::size_t>(n));
+  int counter = 0, first = -1;
+  for (int v : order) {
+    bool joins = first >= 0;
+    for (int k = 0; joins && k < width; ++k) {
+      float const x = keys[std::size_t(first) * width + k], y = keys[std::size_t(v) * width + k];
+      joins = !std::isnan(x) && x == y;
+    }
+    if (joins) {
+      map[static_cast<std::size_t>(v)] = counter - 1;
+    } else {
+      first = v;
+      map[static_cast<std::size_t>(v)] = counter++;
+    }
+  }
+  return map;
+}
+
+} // namespace referenceWeld
+
+TEST_F(CompactTest, ExactWeldMatchesThePlainSortOnRandomMeshes) {
+  // Few distinct values per coordinate (signed zeros and NaN among them) give many duplicates;
+  // every key width (positions, + own normals, + UVs); sizes below and above the one from which
+  // several threads deal the vertices to shares of the hash range.
+  float const values[] = {-1.5f, -0.0f, 0.0f, 0.25f, 1e30f, NaN};
+  for (int width : {3, 6, 8})
+    for (int n : {1, 2, 97, 70001, 600001}) {
+      if (n > 100000 && width == 6)
+        continue;
+      std::mt19937 rng(static_cast<unsigned>(1000 * width + n));
+      std::uniform_int_distribution<int> pick(0, 5), rare(0, 39);
+      auto value = [&] {
+        int const i = pick(rng);
+        return i == 5 && rare(rng) != 0 ? values[i - 1 - pick(rng) % 2] : values[i];
+      };
+      std::vector<float> keys(std::size_t(n) * width);
+      for (int i = 0; i < n; ++i) {
+        // Copies of earlier vertices as well as fresh ones.
+        if (i > 0 && rare(rng) < 20) {
+          int const from = std::uniform_int_distribution<int>(0, i - 1)(rng);
+          std::copy_n(keys.begin() + std::ptrdiff_t(from) * width, width,
+                      keys.begin() + std::ptrdiff_t(i) * width);
+        } else {
+          for (int k = 0; k < width; ++k)
+            keys[std::size_t(i) * width + k] = k < 3 || rare(rng) < 30 ? value() : 1.0f;
+        }
+      }
+      std::vector<int> const expected = referenceWeld::remapOf(keys, width);
+      for (int threads : {1, 3, 8}) {
+        SCOPED_TRACE(::testing::Message() << width << " " << n << " " << threads);
+        ASSERT_TRUE(zoUtil::ThreadPool::setSharedThreadCount(threads));
+        CompactMesh mesh(n);
+        for (int i = 0; i < n; ++i)
+          mesh.getVertices()[i].set(keys[std::size_t(i) * width], keys[std::size_t(i) * width + 1],
+                                    keys[std::size_t(i) * width + 2]);
+        if (width >= 6) {
+          mesh.allocNormalArray();
+          mesh.setNormalsComputed(false);
+          for (int i = 0; i < n; ++i)
+            for (int k = 0; k < 3; ++k)
+              mesh.getNormals()[i][k] = keys[std::size_t(i) * width + 3 + k];
+        }
+        if (width == 8) {
+          mesh.allocUVArray();
+          for (int i = 0; i < n; ++i)
+            for (int k = 0; k < 2; ++k)
+              mesh.getUVs()[i][k] = keys[std::size_t(i) * width + 6 + k];
+        }
+        // Colours tell which old vertex supplied a merged vertex's data: the highest.
+        zoGeom::MeshColour* colours = mesh.allocColourArray();
+        for (int i = 0; i < n; ++i)
+          colours[i] = zoGeom::MeshColour(static_cast<float>(i), 0.0f, 0.0f, 1.0f);
+        Remap remap;
+        compact(mesh, remap);
+        ASSERT_EQ(zoGeomTest::entriesOf(remap), expected);
+        int const kept = *std::max_element(expected.begin(), expected.end()) + 1;
+        ASSERT_EQ(mesh.getNumVertices(), kept);
+        std::vector<int> source(static_cast<std::size_t>(kept), -1);
+        for (int i = 0; i < n; ++i)
+          source[static_cast<std::size_t>(expected[std::size_t(i)])] = i;
+        for (int j = 0; j < kept; ++j) {
+          int const i = source[static_cast<std::size_t>(j)];
+          ASSERT_EQ(mesh.getColours()[j][0], static_cast<float>(i));
+          for (int k = 0; k < width; ++k) {
+            float const got = k < 3   ? mesh.getVertices()[j][k]
+                              : k < 6 ? mesh.getNormals()[j][k - 3]
+                                      : mesh.getUVs()[j][k - 6];
+            float const want = keys[std::size_t(i) * width + k];
+            ASSERT_EQ(0, std::memcmp(&got, &want, sizeof got)) << j << " " << k;
+          }
+        }
+      }
+    }
+}

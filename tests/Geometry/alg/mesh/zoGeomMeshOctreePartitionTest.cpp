@@ -18,6 +18,7 @@
 #include "support/zoTestDebugCapture.h"
 #include "support/zoTestMeshes.h"
 #include "support/zoTestObj.h"
+#include "support/zoTestSurfaces.h"
 
 namespace {
 
@@ -168,6 +169,12 @@ TEST_F(OctreePartition, TrianglesInExactlyTheLeavesTheyMeet) {
   expectTrianglesMatchBruteForce(soup(2000, 1500, 2), 16, "soup");
   expectTrianglesMatchBruteForce(sphere(), 1, "sphere");
   expectTrianglesMatchBruteForce(sphere(), 16, "sphere");
+  // A flat grid of integer corners: edges and faces lie on split planes, so triangles touch
+  // leaves they do not enter, and a box on a split plane must go to both sides.
+  CompactMesh grid;
+  zoGeomTest::buildGrid(16, grid);
+  for (int leafSize : {1, 3, 8})
+    expectTrianglesMatchBruteForce(grid, leafSize, "grid");
 }
 
 TEST_F(OctreePartition, TrianglesOfRealMeshes) {
