@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "Geometry/alg/mesh/zoGeomMeshObj.h"
 #include "Geometry/alg/mesh/zoGeomMeshAdjacency.h"
 #include "Geometry/alg/mesh/zoGeomMeshModifyRep.h"
+#include "Geometry/alg/mesh/zoGeomMeshObj.h"
 #include "Geometry/defs/zoGeomAdjacency.h"
 #include "Geometry/defs/zoGeomBitVector.h"
 #include "Geometry/defs/zoGeomCompactMesh.h"

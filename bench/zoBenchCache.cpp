@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "Base/zoUtil/zoUtilThreadPool.h"
-#include "zoBenchSupport.h"
 #include "Geometry/alg/mesh/zoGeomMeshAdjacency.h"
 #include "Geometry/alg/mesh/zoGeomMeshArea.h"
 #include "Geometry/alg/mesh/zoGeomMeshBoundaries.h"
@@ -19,6 +18,7 @@
 #include "Geometry/alg/mesh/zoGeomMeshOctreePartition.h"
 #include "Geometry/alg/mesh/zoGeomMeshSubsetMembership.h"
 #include "Geometry/defs/zoGeomCompactMesh.h"
+#include "zoBenchSupport.h"
 
 // The tests' OBJ reading, compiled in so the bench needs no test library.
 
@@ -193,7 +193,7 @@ void meshesThreadsChannels(benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
-}  // namespace
+} // namespace
 
 BENCHMARK(BM_OctreeTris)->Apply(meshesAndThreads);
 BENCHMARK(BM_OctreeLines)->Apply(meshesAndThreads);

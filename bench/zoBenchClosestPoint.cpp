@@ -3,8 +3,8 @@
 // far from it (one to three diagonals from the centre), on one thread and on the shared pool with
 // one query object per chunk. The one-shot vertex-based search (its short form, which finds the
 // longest edge on every call, and the form given the edge length once) and the nearest-vertex
-// search, which set up marks per call, run single-threaded for comparison. The mean distance found is
-// reported beside each rate as a check that the runs answer the same queries.
+// search, which set up marks per call, run single-threaded for comparison. The mean distance found
+// is reported beside each rate as a check that the runs answer the same queries.
 #include <benchmark/benchmark.h>
 
 #include <cfloat>
@@ -63,7 +63,8 @@ struct Scene {
     for (int i = 0; i < kQueries; ++i) {
       int const tri = pick(rng);
       double a = unit(rng), b = unit(rng);
-      if (a + b > 1.0) a = 1.0 - a, b = 1.0 - b;
+      if (a + b > 1.0)
+        a = 1.0 - a, b = 1.0 - b;
       zoGeom::MeshCoord const c(1.0 - a - b, a, b, tri);
       Point const onSurface = c.evaluate(xyz, t);
       zoLinear::Vector const n(zoGeom::meshTriNormal(xyz, t + 3 * tri));
@@ -96,12 +97,14 @@ public:
     zoGeom::MeshClosestPoint& q = *m_queries[(size_t)chunk];
     zoGeom::MeshCoord coord;
     double sum = 0.0;
-    for (int i = begin; i < end; ++i) sum += q.compute(m_points[(size_t)i], &coord);
+    for (int i = begin; i < end; ++i)
+      sum += q.compute(m_points[(size_t)i], &coord);
     m_sums[(size_t)chunk] = sum;
   }
   double sum() const {
     double s = 0.0;
-    for (double v : m_sums) s += v;
+    for (double v : m_sums)
+      s += v;
     return s;
   }
 
@@ -180,7 +183,7 @@ void BM_ClosestVertexNear1(benchmark::State& state) {
   });
 }
 
-}  // namespace
+} // namespace
 
 BENCHMARK(BM_ClosestPointNear1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ClosestPointNearAll)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -189,7 +192,6 @@ BENCHMARK(BM_ClosestPointFarAll)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_VertexSearchNear1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_VertexSearchEdgeNear1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ClosestVertexNear1)->Unit(benchmark::kMillisecond)->UseRealTime();
-
 
 namespace {
 
@@ -222,7 +224,8 @@ struct PeerScene {
     for (int i = 0; i < kQueries; ++i) {
       int const tri = pick(rng);
       double a = unit(rng), b = unit(rng);
-      if (a + b > 1.0) a = 1.0 - a, b = 1.0 - b;
+      if (a + b > 1.0)
+        a = 1.0 - a, b = 1.0 - b;
       Point const onSurface = zoGeom::MeshCoord(1.0 - a - b, a, b, tri).evaluate(xyz, t);
       zoLinear::Vector dir(2.0 * unit(rng) - 1.0, 2.0 * unit(rng) - 1.0, 2.0 * unit(rng) - 1.0);
       double const len = dir.length();
@@ -288,13 +291,25 @@ void runPeerQueries(benchmark::State& state, bool near) {
 void BM_ClosestNearPeer1(benchmark::State& state) { runPeerQueries(state, true); }
 void BM_ClosestFarPeer1(benchmark::State& state) { runPeerQueries(state, false); }
 
-}  // namespace
+} // namespace
 
-BENCHMARK(BM_ClosestBuild)->ArgName("subdivided")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_ClosestBuild)
+    ->ArgName("subdivided")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK(BM_ClosestNearPeer1)->ArgName("subdivided")->Arg(0)->Arg(1)
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ClosestFarPeer1)->ArgName("subdivided")->Arg(0)->Arg(1)
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ClosestNearPeer1)
+    ->ArgName("subdivided")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_ClosestFarPeer1)
+    ->ArgName("subdivided")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 BENCHMARK_MAIN();

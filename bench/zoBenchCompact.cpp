@@ -8,12 +8,12 @@
 #include <random>
 #include <vector>
 
+#include "Base/zoOS/zoOSFilename.h"
 #include "Base/zoUtil/zoUtilProgress.h"
 #include "Base/zoUtil/zoUtilThreadPool.h"
 #include "Geometry/alg/mesh/zoGeomMeshCompact.h"
 #include "Geometry/alg/mesh/zoGeomMeshDeleteSelected.h"
 #include "Geometry/alg/mesh/zoGeomMeshExtract.h"
-#include "Base/zoOS/zoOSFilename.h"
 #include "Geometry/alg/mesh/zoGeomMeshObj.h"
 #include "Geometry/defs/zoGeomCompactMesh.h"
 #include "Geometry/defs/zoGeomMeshSubset.h"

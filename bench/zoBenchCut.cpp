@@ -35,8 +35,8 @@ CompactMesh const& grid() {
     for (std::size_t i = 2; i < v.size(); i += 3)
       v[i] = 0.0f;
     std::vector<int> const t = zoBench::gridTriangles(kCells);
-    CompactMesh m(static_cast<int>(v.size() / 3), reinterpret_cast<MeshVertex const*>(v.data()), nullptr, nullptr,
-                  nullptr);
+    CompactMesh m(static_cast<int>(v.size() / 3), reinterpret_cast<MeshVertex const*>(v.data()),
+                  nullptr, nullptr, nullptr);
     m.copyTriangles(static_cast<int>(t.size() / 3), t.data());
     m.getSelectedTriangles() = BitVector(m.getNumTriangles(), true);
     m.getSelectedVertices() = BitVector(m.getNumVertices(), true);
@@ -48,8 +48,8 @@ CompactMesh const& grid() {
 // The sections of the grid's half-edge view by the planes of the workload, as curves of
 // coordinates: many = 32 planes x = const and 32 planes y = const; else one slanted plane near a
 // corner giving about 1,000 points.
-std::vector<std::deque<TopoMeshCoord> > sections(TopoMesh const& m, bool many) {
-  std::vector<std::deque<TopoMeshCoord> > out;
+std::vector<std::deque<TopoMeshCoord>> sections(TopoMesh const& m, bool many) {
+  std::vector<std::deque<TopoMeshCoord>> out;
   // Offsets of a fraction of a cell keep the planes off the vertices.
   double const shift = 0.1234 / kCells;
   if (many) {
@@ -129,13 +129,14 @@ void BM_CutCompactAllSelected(benchmark::State& state) {
   bool ok = true;
   for (auto _ : state) {
     state.PauseTiming();
-    std::deque<std::deque<MeshCoord> > curves;
+    std::deque<std::deque<MeshCoord>> curves;
     {
       HalfEdgeSetup view(true);
       for (auto const& c : sections(*view.mesh, true)) {
         curves.emplace_back();
         for (TopoMeshCoord const& tc : c)
-          curves.back().emplace_back(tc.w[0], tc.w[1], tc.w[2], view.rep->getCompactMeshIndex(tc.face));
+          curves.back().emplace_back(tc.w[0], tc.w[1], tc.w[2],
+                                     view.rep->getCompactMeshIndex(tc.face));
       }
     }
     CompactMesh mesh = grid();
@@ -151,7 +152,8 @@ void BM_CutCompactAllSelected(benchmark::State& state) {
     state.SkipWithError("the cut failed");
   state.counters["triangles after"] = static_cast<double>(triangles);
   state.counters["triangles/s"] =
-      benchmark::Counter(static_cast<double>(grid().getNumTriangles()) * state.iterations(), benchmark::Counter::kIsRate);
+      benchmark::Counter(static_cast<double>(grid().getNumTriangles()) * state.iterations(),
+                         benchmark::Counter::kIsRate);
 }
 
 } // namespace

@@ -27,7 +27,8 @@ void BM_ConvexHull(benchmark::State& state) {
     pts.emplace_back(r * std::cos(a), r * std::sin(a));
   }
   zo::vector<int> hull;
-  for (auto _ : state) zoGeom::convexHull2d(pts, hull);
+  for (auto _ : state)
+    zoGeom::convexHull2d(pts, hull);
   state.SetItemsProcessed(state.iterations() * n);
   state.counters["hull points"] = static_cast<double>(hull.size());
 }
@@ -45,7 +46,8 @@ void BM_Pack(benchmark::State& state) {
     zo::vector<zoLinear::Range2d> r = input;
     zoGeom::pack(r, static_cast<int>(state.range(0)));
     area = 0.0;
-    for (auto const& x : r) area += x.area();
+    for (auto const& x : r)
+      area += x.area();
     benchmark::DoNotOptimize(r.data());
   }
   state.SetItemsProcessed(state.iterations() * 10000);
@@ -53,6 +55,6 @@ void BM_Pack(benchmark::State& state) {
 }
 BENCHMARK(BM_Pack)->ArgName("steps")->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kSide = 1000;  // 1000 x 1000 quads, two triangles each
+constexpr int kSide = 1000; // 1000 x 1000 quads, two triangles each
 
 int vertexId(int i, int j) { return j * (kSide + 1) + i; }
 

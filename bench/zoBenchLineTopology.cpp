@@ -20,7 +20,7 @@
 
 namespace {
 
-using Loop = std::vector<float>;  // x, y, z triples
+using Loop = std::vector<float>; // x, y, z triples
 double const kTol = 1.0;
 
 zoGeom::CompactMesh lineMesh(std::vector<Loop> const& loops) {

@@ -94,8 +94,8 @@ void BM_MeshReduce(benchmark::State& state) {
     else
       zoGeom::meshReduceToFraction(mesh, 0.1, progress, removed);
   }
-  state.counters["inTris/s"] = benchmark::Counter(double(input->getNumTriangles()) * state.iterations(),
-                                                  benchmark::Counter::kIsRate);
+  state.counters["inTris/s"] = benchmark::Counter(
+      double(input->getNumTriangles()) * state.iterations(), benchmark::Counter::kIsRate);
   if (tolerance)
     state.counters["returnedDev%"] = 100.0 * deviation / diagonal(*input);
   reportDistances(state, *input, mesh);

@@ -64,7 +64,8 @@ Graph& bunny(bool subdivided) {
   Graph& g = subdivided ? fine : plain;
   if (!g.ok) {
     std::unique_ptr<zoGeom::CompactMesh> m = zoBench::readBunnyMesh();
-    if (!m) return g;
+    if (!m)
+      return g;
     if (subdivided) {
       zoBench::subdivideMidpoints(*m);
       zoBench::subdivideMidpoints(*m);
@@ -90,13 +91,18 @@ void BM_SingleSourceShortestPath(benchmark::State& state) {
   }
   double sum = 0.0;
   for (int v = 0; v < dist.size(); ++v)
-    if (dist[v] < DBL_MAX) sum += dist[v];
-  state.counters["vertices/s"] = benchmark::Counter(
-      static_cast<double>(g.mesh.getNumVertices()), benchmark::Counter::kIsIterationInvariantRate);
+    if (dist[v] < DBL_MAX)
+      sum += dist[v];
+  state.counters["vertices/s"] = benchmark::Counter(static_cast<double>(g.mesh.getNumVertices()),
+                                                    benchmark::Counter::kIsIterationInvariantRate);
   state.counters["sumDistances"] = sum;
 }
-BENCHMARK(BM_SingleSourceShortestPath)->ArgName("bunny4x")->Arg(0)->Arg(1)
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SingleSourceShortestPath)
+    ->ArgName("bunny4x")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The grid's edges as its line array, its vertex octree at leaf size 32 and its line table.
 struct GridLines {
@@ -121,7 +127,7 @@ struct GridLines {
 
 void BM_LineProximityCompute(benchmark::State& state) {
   static GridLines g;
-  double const d = 0.5 / 999.0;  // half an edge
+  double const d = 0.5 / 999.0; // half an edge
   zoGeom::MeshLineProximity proximity(g.mesh, g.octree, g.lines);
   for (auto _ : state) {
     proximity.compute(d);
@@ -141,8 +147,8 @@ void BM_MeshPartition(benchmark::State& state) {
     zoGeom::MeshPartition partition(g.mesh, g.tris, 10000);
     subsets = partition.partition().size();
   }
-  state.counters["triangles/s"] = benchmark::Counter(
-      static_cast<double>(g.mesh.getNumTriangles()), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["triangles/s"] = benchmark::Counter(static_cast<double>(g.mesh.getNumTriangles()),
+                                                     benchmark::Counter::kIsIterationInvariantRate);
   state.counters["subsets"] = static_cast<double>(subsets);
 }
 BENCHMARK(BM_MeshPartition)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -157,8 +163,7 @@ void BM_MeshClosestPtOnLine(benchmark::State& state) {
   }
   zoBench::setThreads(state, static_cast<int>(state.range(0)));
   zoGeom::Array<int> path;
-  zoGeom::meshShortestPathBetweenVertices(g.mesh, g.vertices, 0, g.mesh.getNumVertices() / 2,
-                                          path);
+  zoGeom::meshShortestPathBetweenVertices(g.mesh, g.vertices, 0, g.mesh.getNumVertices() / 2, path);
   zoGeom::MeshSequence line;
   line.resize(path.size(), 1);
   line.getLengths()[0] = path.size();
@@ -180,7 +185,8 @@ void BM_MeshClosestPtOnLine(benchmark::State& state) {
   zoUtil::ThreadPool& pool = zoUtil::ThreadPool::get();
   for (auto _ : state)
     zoUtil::parallelFor(pool, kQueries, 256, [&](int begin, int end, int) {
-      for (int i = begin; i < end; ++i) out[static_cast<std::size_t>(i)] = closest(q[i]);
+      for (int i = begin; i < end; ++i)
+        out[static_cast<std::size_t>(i)] = closest(q[i]);
     });
   double sum = 0.0;
   for (int i = 0; i < kQueries; ++i)
@@ -191,9 +197,13 @@ void BM_MeshClosestPtOnLine(benchmark::State& state) {
   state.counters["meanDistance"] = sum / kQueries;
   state.counters["pathVertices"] = path.size();
 }
-BENCHMARK(BM_MeshClosestPtOnLine)->ArgName("threads")->Arg(1)->Arg(0)
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MeshClosestPtOnLine)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

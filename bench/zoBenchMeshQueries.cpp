@@ -49,14 +49,15 @@ struct Scene {
     if (bunny) {
       mesh = zoBench::readBunnyMesh();
     } else {
-      int const n = 708;  // 2 * 707^2 = 999,698 triangles
+      int const n = 708; // 2 * 707^2 = 999,698 triangles
       std::vector<float> const xyz = zoBench::wavyGridPoints(n);
       std::vector<int> const t = zoBench::gridTriangles(n - 1);
       mesh = std::make_unique<zoGeom::CompactMesh>();
       mesh->copyVertices(n * n, xyz.data());
       mesh->copyTriangles(static_cast<int>(t.size() / 3), t.data());
     }
-    if (!mesh) return;
+    if (!mesh)
+      return;
     zoGeom::meshComputeNormals(*mesh);
     octree = cache.getOctree(*mesh, -1);
     tris = cache.getOctreeTris(*mesh);
@@ -73,7 +74,8 @@ struct Scene {
     int const* t = mesh->getTrianglesRaw();
     auto surfacePoint = [&]() {
       double a = u(rng), c = u(rng);
-      if (a + c > 1.0) a = 1.0 - a, c = 1.0 - c;
+      if (a + c > 1.0)
+        a = 1.0 - a, c = 1.0 - c;
       return zoGeom::MeshCoord(1.0 - a - c, a, c, pick(rng)).evaluate(xyz, t);
     };
     for (int i = 0; i < kQueries; ++i) {
@@ -112,7 +114,8 @@ template <class Query, class Make>
 std::vector<std::unique_ptr<Query>> makeQueries(int count, int grain, Make make) {
   std::vector<std::unique_ptr<Query>> q;
   int const chunks = zoUtil::parallelChunkCount(zoUtil::ThreadPool::get(), count, grain);
-  for (int i = 0; i < chunks; ++i) q.emplace_back(make());
+  for (int i = 0; i < chunks; ++i)
+    q.emplace_back(make());
   return q;
 }
 
@@ -124,11 +127,13 @@ double runChunks(std::vector<std::unique_ptr<Query>>& queries, int count, int gr
   zoUtil::parallelFor(pool, count, grain, [&](int begin, int end, int chunk) {
     Query& q = *queries[static_cast<std::size_t>(chunk)];
     double s = 0.0;
-    for (int i = begin; i < end; ++i) s += body(q, i);
+    for (int i = begin; i < end; ++i)
+      s += body(q, i);
     sums[static_cast<std::size_t>(chunk)].value = s;
   });
   double total = 0.0;
-  for (auto const& s : sums) total += s.value;
+  for (auto const& s : sums)
+    total += s.value;
   return total;
 }
 
@@ -136,11 +141,13 @@ constexpr int kGrain = 256;
 
 void BM_PtInside(benchmark::State& state, bool near) {
   Scene& s = scene(state.range(0) != 0);
-  if (!s.mesh) return state.SkipWithError("bunny.obj not found");
+  if (!s.mesh)
+    return state.SkipWithError("bunny.obj not found");
   zoBench::setThreads(state, static_cast<int>(state.range(1)));
   std::vector<Point> const& pts = near ? s.nearPoints : s.boxPoints;
-  auto queries = makeQueries<zoGeom::MeshPtInside>(
-      kQueries, kGrain, [&] { return new zoGeom::MeshPtInside(*s.mesh, *s.octree, *s.tris, s.tol); });
+  auto queries = makeQueries<zoGeom::MeshPtInside>(kQueries, kGrain, [&] {
+    return new zoGeom::MeshPtInside(*s.mesh, *s.octree, *s.tris, s.tol);
+  });
   double inside = 0.0;
   for (auto _ : state) {
     inside = runChunks(queries, kQueries, kGrain, [&](zoGeom::MeshPtInside& q, int i) {
@@ -154,7 +161,8 @@ void BM_PtInside(benchmark::State& state, bool near) {
 
 void BM_ClosestPoint(benchmark::State& state, bool near) {
   Scene& s = scene(state.range(0) != 0);
-  if (!s.mesh) return state.SkipWithError("bunny.obj not found");
+  if (!s.mesh)
+    return state.SkipWithError("bunny.obj not found");
   zoBench::setThreads(state, static_cast<int>(state.range(1)));
   std::vector<Point> const& pts = near ? s.nearPoints : s.boxPoints;
   auto queries = makeQueries<zoGeom::MeshClosestPoint>(
@@ -180,7 +188,8 @@ struct NoQuery {};
 
 void BM_RayIntersect(benchmark::State& state) {
   Scene& s = scene(state.range(0) != 0);
-  if (!s.mesh) return state.SkipWithError("bunny.obj not found");
+  if (!s.mesh)
+    return state.SkipWithError("bunny.obj not found");
   zoBench::setThreads(state, static_cast<int>(state.range(1)));
   auto none = makeQueries<NoQuery>(kRays, kGrain, [] { return new NoQuery; });
   double hits = 0.0;
@@ -199,7 +208,8 @@ void BM_RayIntersect(benchmark::State& state) {
 
 void BM_VerifyBunny(benchmark::State& state) {
   std::unique_ptr<zoGeom::CompactMesh> mesh = zoBench::readBunnyMesh();
-  if (!mesh) return state.SkipWithError("bunny.obj not found");
+  if (!mesh)
+    return state.SkipWithError("bunny.obj not found");
   zoGeom::SimpleMeshCache cache;
   zoGeom::BitVector tris(mesh->getNumTriangles(), true), verts(mesh->getNumVertices(), true);
   zoGeom::MeshConvertRep rep(*mesh, tris, verts, *cache.getAdjTris(*mesh));
@@ -213,7 +223,7 @@ void BM_VerifyBunny(benchmark::State& state) {
   state.counters["faces"] = topo->numFaces();
 }
 
-}  // namespace
+} // namespace
 
 BENCHMARK(BM_PtInsideBox)->Apply(zoBench::meshesAndThreads);
 BENCHMARK(BM_ClosestPointBox)->Apply(zoBench::meshesAndThreads);

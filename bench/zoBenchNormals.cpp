@@ -1,7 +1,8 @@
-// Vertex normals, transforms, orthographic projection, cotangents and curvature on a synthetic wavy grid of 2 M triangles
-// and on the bunny, with one thread and with every hardware thread. Throughput is vertices per
-// second (triangles per second for the cotangents). Each run also reports a quality figure:
-// the mean curvature's mean over the bunny, the largest deviation of a normal from unit length.
+// Vertex normals, transforms, orthographic projection, cotangents and curvature on a synthetic wavy
+// grid of 2 M triangles and on the bunny, with one thread and with every hardware thread.
+// Throughput is vertices per second (triangles per second for the cotangents). Each run also
+// reports a quality figure: the mean curvature's mean over the bunny, the largest deviation of a
+// normal from unit length.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -69,8 +70,9 @@ double worstUnitError(zoGeom::CompactMesh const& mesh) {
   double worst = 0.0;
   for (int v = 0; v < mesh.getNumVertices(); ++v) {
     zoGeom::MeshNormal const& n = mesh.getNormals()[v];
-    worst = std::fmax(worst, std::fabs(std::sqrt(double(n.x) * n.x + double(n.y) * n.y +
-                                                 double(n.z) * n.z) - 1.0));
+    worst = std::fmax(
+        worst,
+        std::fabs(std::sqrt(double(n.x) * n.x + double(n.y) * n.y + double(n.z) * n.z) - 1.0));
   }
   return worst;
 }

@@ -34,9 +34,11 @@ void subdivide(zoGeom::CompactMesh const& in, zoGeom::CompactMesh& out) {
   auto midpoint = [&](int a, int b) {
     std::pair<int, int> const key(std::min(a, b), std::max(a, b));
     auto const found = mid.find(key);
-    if (found != mid.end()) return found->second;
+    if (found != mid.end())
+      return found->second;
     int const m = static_cast<int>(v.size() / 3);
-    for (int k = 0; k < 3; ++k) v.push_back(0.5f * v[3 * a + k] + 0.5f * v[3 * b + k]);
+    for (int k = 0; k < 3; ++k)
+      v.push_back(0.5f * v[3 * a + k] + 0.5f * v[3 * b + k]);
     mid.emplace(key, m);
     return m;
   };
@@ -49,7 +51,8 @@ void subdivide(zoGeom::CompactMesh const& in, zoGeom::CompactMesh& out) {
   }
   int const nv = static_cast<int>(v.size() / 3);
   out.resizeVertexArray(nv);
-  for (int i = 0; i < nv; ++i) out.getVertices()[i].set(v[3 * i], v[3 * i + 1], v[3 * i + 2]);
+  for (int i = 0; i < nv; ++i)
+    out.getVertices()[i].set(v[3 * i], v[3 * i + 1], v[3 * i + 2]);
   out.copyTriangles(static_cast<int>(t.size() / 3), t.data());
 }
 
@@ -61,7 +64,8 @@ struct Scene {
   double diag = 0.0;
 
   explicit Scene(std::unique_ptr<zoGeom::CompactMesh> m) : mesh(std::move(m)) {
-    if (!mesh) return;
+    if (!mesh)
+      return;
     zoGeom::meshBoundingBox(*mesh, box);
     zoGeom::Octree o(mesh->getNumVertices(), mesh->getVerticesRaw(), box, true, 16);
     octree.swap(o);
@@ -72,10 +76,12 @@ struct Scene {
 
 Scene const& scene(int which) {
   static Scene bunny(zoBench::readBunnyMesh());
-  if (which == 0) return bunny;
+  if (which == 0)
+    return bunny;
   static Scene fine([] {
     std::unique_ptr<zoGeom::CompactMesh> once, twice;
-    if (!bunny.mesh) return twice;
+    if (!bunny.mesh)
+      return twice;
     once = std::make_unique<zoGeom::CompactMesh>();
     twice = std::make_unique<zoGeom::CompactMesh>();
     subdivide(*bunny.mesh, *once);
@@ -88,14 +94,16 @@ Scene const& scene(int which) {
 void meshesAndThreads(benchmark::internal::Benchmark* b) {
   b->ArgNames({"subdivided", "threads"});
   for (int mesh : {0, 1})
-    for (int threads : {1, 0}) b->Args({mesh, threads});
+    for (int threads : {1, 0})
+      b->Args({mesh, threads});
   b->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
 void meshesAndGaps(benchmark::internal::Benchmark* b) {
   b->ArgNames({"subdivided", "gaps"});
   for (int mesh : {0, 1})
-    for (int gaps : {0, 1}) b->Args({mesh, gaps});
+    for (int gaps : {0, 1})
+      b->Args({mesh, gaps});
   b->Unit(benchmark::kMicrosecond)->UseRealTime();
 }
 
@@ -107,15 +115,18 @@ void BM_GapBuild(benchmark::State& state) {
   }
   zoBench::setThreads(state, static_cast<int>(state.range(1)));
   zoGeom::OctreeTris table = s.tris;
-  for (auto _ : state) zoGeom::computeOctreeGaps(*s.mesh, s.octree, table);
+  for (auto _ : state)
+    zoGeom::computeOctreeGaps(*s.mesh, s.octree, table);
   int const T = s.mesh->getNumTriangles();
   state.SetItemsProcessed(state.iterations() * T);
   std::vector<char> listed(static_cast<std::size_t>(T), 0);
   zoGeom::ArrayOfSets const& g = table.getGapData();
   int const* items = g.getElements();
-  for (int i = 0; i < g.getNumElements(); ++i) listed[items[i]] = 1;
+  for (int i = 0; i < g.getNumElements(); ++i)
+    listed[items[i]] = 1;
   int shared = 0;
-  for (char c : listed) shared += c;
+  for (char c : listed)
+    shared += c;
   state.counters["triangles"] = T;
   state.counters["gap share %"] = 100.0 * shared / T;
   state.counters["gap entries"] = g.getNumElements();
@@ -133,7 +144,8 @@ void BM_TableBuild(benchmark::State& state) {
   }
   zoBench::setThreads(state, static_cast<int>(state.range(1)));
   zoGeom::OctreeTris table;
-  for (auto _ : state) zoGeom::computeOctreeTris(*s.mesh, s.octree, table);
+  for (auto _ : state)
+    zoGeom::computeOctreeTris(*s.mesh, s.octree, table);
   state.SetItemsProcessed(state.iterations() * s.mesh->getNumTriangles());
   zoUtil::ThreadPool::setSharedThreadCount(0);
 }
@@ -145,7 +157,8 @@ int const kQueries = 4096;
 // stop's candidates.
 template <class It, class Query>
 void walkAll(benchmark::State& state, Scene const& s, It& it, std::vector<Query> const& qs) {
-  if (state.range(1)) it.setGaps(&s.tris);
+  if (state.range(1))
+    it.setGaps(&s.tris);
   int64_t items = 0, queries = 0;
   for (auto _ : state) {
     for (Query const& q : qs)
@@ -200,6 +213,6 @@ void BM_RayWalk(benchmark::State& state) {
 }
 BENCHMARK(BM_RayWalk)->Apply(meshesAndGaps);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

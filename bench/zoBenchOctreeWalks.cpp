@@ -30,7 +30,8 @@ struct Scene {
 
   explicit Scene(std::vector<float> v) : xyz(std::move(v)) {
     int const n = (int)(xyz.size() / 3);
-    if (n == 0) return;
+    if (n == 0)
+      return;
     zoGeom::BoundingBox const box = zoGeom::BoundingBox::fromPoints(n, xyz.data());
     zoGeom::Octree t(n, xyz.data(), box, true, 8);
     tree.swap(t);
@@ -77,7 +78,8 @@ void boxWalk(benchmark::State& state, Scene const& s) {
   int64_t leaves = 0, queries = 0;
   for (auto _ : state) {
     for (zoGeom::BoundingBox const& b : boxes) {
-      for (it.reset(b); it.valid(); it.next()) ++leaves;
+      for (it.reset(b); it.valid(); it.next())
+        ++leaves;
     }
     queries += kQueries;
   }
@@ -104,7 +106,8 @@ void quadBoxWalk(benchmark::State& state, Scene const& s) {
   int64_t leaves = 0, queries = 0;
   for (auto _ : state) {
     for (zoGeom::BoundingBox const& b : boxes) {
-      for (it.reset(q, b); it.valid(); it.next()) ++leaves;
+      for (it.reset(q, b); it.valid(); it.next())
+        ++leaves;
     }
     queries += kQueries;
   }
@@ -133,7 +136,8 @@ void rayWalk(benchmark::State& state, Scene const& s) {
   int64_t leaves = 0, queries = 0;
   for (auto _ : state) {
     for (zoGeom::Ray const& r : rays) {
-      for (it.reset(r); it.valid(); it.next()) ++leaves;
+      for (it.reset(r); it.valid(); it.next())
+        ++leaves;
     }
     queries += kQueries;
   }
@@ -165,7 +169,8 @@ void closestWalk(benchmark::State& state, Scene const& s) {
         zoGeom::OctreeIterator const leaf = it.get();
         for (int k = leaf.getPointBegin(); k < leaf.getPointEnd(); ++k) {
           double const d2 = zoLinear::distance2(s.vertex(idx[k]), p);
-          if (d2 < best) best = d2;
+          if (d2 < best)
+            best = d2;
         }
       }
       benchmark::DoNotOptimize(best);
@@ -185,7 +190,7 @@ void BM_RayWalkBunny(benchmark::State& state) { rayWalk(state, bunny()); }
 void BM_ClosestWalkGrid1M(benchmark::State& state) { closestWalk(state, grid()); }
 void BM_ClosestWalkBunny(benchmark::State& state) { closestWalk(state, bunny()); }
 
-}  // namespace
+} // namespace
 
 BENCHMARK(BM_BoxWalkGrid1M)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BoxWalkBunny)->Unit(benchmark::kMillisecond);

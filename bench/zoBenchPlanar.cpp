@@ -75,7 +75,7 @@ void decimateBench(benchmark::State& state, Polyline const& input, double tol) {
 
 void BM_DecimateNoisyCurve1M(benchmark::State& state) {
   int const n = 1000000;
-  double const noise = 1e-5;  // about 1.6 x the vertex spacing of 6.3e-6
+  double const noise = 1e-5; // about 1.6 x the vertex spacing of 6.3e-6
   static Polyline const input(noisyCircle(n, noise), {});
   static double const tol = tenthTolerance(n, noise);
   decimateBench(state, input, tol);
@@ -90,8 +90,7 @@ void BM_DecimateStraightLine100k(benchmark::State& state) {
   static Polyline const input(pts, {});
   decimateBench(state, input, 1e-6);
 }
-BENCHMARK(BM_DecimateStraightLine100k)->Unit(benchmark::kMillisecond)->UseRealTime()
-    ->Iterations(1);
+BENCHMARK(BM_DecimateStraightLine100k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // a runs along a gentle wave from x = 0 to 100 in segments of about 1e-3; b, one segment length
 // above, from x = 50 to 150: they run alongside over a's second half and b's first. Argument: the
@@ -115,8 +114,8 @@ void BM_Overlap100k(benchmark::State& state) {
   double area = 0, maxDist = 0, length = 0;
   bool reversed = false;
   for (auto _ : state) {
-    bool const found = zoGeom::overlap(a, b, tol, 0.01, true, ra, rb, area, maxDist, length,
-                                       reversed);
+    bool const found =
+        zoGeom::overlap(a, b, tol, 0.01, true, ra, rb, area, maxDist, length, reversed);
     benchmark::DoNotOptimize(found);
   }
   state.SetItemsProcessed(state.iterations() * 2 * (int64_t)n);
@@ -124,8 +123,12 @@ void BM_Overlap100k(benchmark::State& state) {
   state.counters["b range lo"] = rb.lo;
   state.counters["b range hi"] = rb.hi;
 }
-BENCHMARK(BM_Overlap100k)->ArgName("tolInSegments")->Arg(2)->Arg(50)
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Overlap100k)
+    ->ArgName("tolInSegments")
+    ->Arg(2)
+    ->Arg(50)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_MergeSegments1M(benchmark::State& state) {
   zoBench::setThreads(state, 1);
@@ -146,15 +149,13 @@ void BM_MergeSegments1M(benchmark::State& state) {
   std::deque<zoGeom::Segment> const input(segs.begin(), segs.end());
   zo::vector<zo::Reference<Polyline>> out;
   for (auto _ : state)
-    zoGeom::MergeSegments()(out, input, 1e-4f);  // far below the 6.3e-3 segment length
+    zoGeom::MergeSegments()(out, input, 1e-4f); // far below the 6.3e-3 segment length
   state.SetItemsProcessed(state.iterations() * (int64_t)input.size());
   state.counters["polylines"] = (double)out.size();
 }
 BENCHMARK(BM_MergeSegments1M)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void countSample(void* user, int, int, double t, bool) {
-  *static_cast<double*>(user) += t;
-}
+void countSample(void* user, int, int, double t, bool) { *static_cast<double*>(user) += t; }
 
 void BM_LineScan(benchmark::State& state) {
   zoBench::setThreads(state, 1);
@@ -195,6 +196,6 @@ void BM_SplineEval1000(benchmark::State& state) {
 }
 BENCHMARK(BM_SplineEval1000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

@@ -16,7 +16,8 @@ namespace {
 
 std::vector<zoLinear::Point> toPoints(std::vector<float> const& xyz) {
   std::vector<zoLinear::Point> p(xyz.size() / 3);
-  for (size_t i = 0; i < p.size(); ++i) p[i] = zoLinear::Point(xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2]);
+  for (size_t i = 0; i < p.size(); ++i)
+    p[i] = zoLinear::Point(xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2]);
   return p;
 }
 
@@ -84,7 +85,7 @@ void BM_FitMany(benchmark::State& state) {
   fitMany(state, state.range(0) ? bunnyPoints() : gridPoints());
 }
 
-}  // namespace
+} // namespace
 
 BENCHMARK(BM_FitRing7)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FitMany)->Apply(zoBench::meshesAndThreads);

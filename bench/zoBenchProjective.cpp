@@ -149,9 +149,9 @@ void BM_SilhouetteOrtho(benchmark::State& state) {
     benchmark::DoNotOptimize(out);
   }
   state.counters["segments"] = segments;
-  state.counters["tri/s"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * sc.mesh->getNumTriangles(),
-      benchmark::Counter::kIsRate);
+  state.counters["tri/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * sc.mesh->getNumTriangles(),
+                         benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SilhouetteOrtho)->Apply(splitsAndThreads);
 
@@ -176,8 +176,8 @@ void BM_ScanConvertGrid(benchmark::State& state) {
   }
   benchmark::DoNotOptimize(sum);
   state.counters["samples"] = static_cast<double>(samples);
-  state.counters["tri/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * T,
-                                               benchmark::Counter::kIsRate);
+  state.counters["tri/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * T, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ScanConvertGrid)
     ->ArgNames({"threads"})

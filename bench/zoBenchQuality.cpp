@@ -109,8 +109,8 @@ void BM_StdSort64(benchmark::State& state) {
     state.ResumeTiming();
     std::sort(work.begin(), work.end());
   }
-  state.counters["keys/s"] = benchmark::Counter(double(n) * state.iterations(),
-                                                benchmark::Counter::kIsRate);
+  state.counters["keys/s"] =
+      benchmark::Counter(double(n) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
 void BM_MeshManifold(benchmark::State& state) {
@@ -218,6 +218,11 @@ BENCHMARK(BM_StdSort64)->Apply(serialMeshes);
 BENCHMARK(BM_MeshManifold)->Apply(serialMeshes);
 BENCHMARK(BM_MeshOriented)->Apply(serialMeshes);
 BENCHMARK(BM_MeshMakeOriented)->Apply(serialMeshes);
-BENCHMARK(BM_MeshDeviation)->ArgName("threads")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MeshDeviation)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 BENCHMARK_MAIN();

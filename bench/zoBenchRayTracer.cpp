@@ -38,17 +38,17 @@ struct Scene {
   zoGeom::Octree octree;
   zoGeom::OctreeTris tris;
   std::vector<Cast> random;
-  std::vector<Cast> camera;  // 2 x 2 blocks, one block after another, one origin
+  std::vector<Cast> camera; // 2 x 2 blocks, one block after another, one origin
 
   explicit Scene(std::unique_ptr<zoGeom::CompactMesh> m) : mesh(std::move(m)) {
-    if (!mesh) return;
+    if (!mesh)
+      return;
     zoGeom::BoundingBox box;
     zoGeom::meshBoundingBox(*mesh, box);
     zoGeom::Octree built(mesh->getNumVertices(), mesh->getVerticesRaw(), box, true, 16);
     octree.swap(built);
     zoGeom::computeOctreeTris(*mesh, octree, tris);
-    double const c[3] = {0.5 * (box[0] + box[3]), 0.5 * (box[1] + box[4]),
-                         0.5 * (box[2] + box[5])};
+    double const c[3] = {0.5 * (box[0] + box[3]), 0.5 * (box[1] + box[4]), 0.5 * (box[2] + box[5])};
     double const r = box.diagonalLength();
     std::mt19937 rng(5);
     std::normal_distribution<double> g;
@@ -65,25 +65,27 @@ struct Scene {
       double const q[3] = {box[0] + u01(rng) * (box[3] - box[0]),
                            box[1] + u01(rng) * (box[4] - box[1]),
                            box[2] + u01(rng) * (box[5] - box[2])};
-      random.push_back({o, VectorFlt(static_cast<float>(q[0] - o.x),
-                                     static_cast<float>(q[1] - o.y),
+      random.push_back({o, VectorFlt(static_cast<float>(q[0] - o.x), static_cast<float>(q[1] - o.y),
                                      static_cast<float>(q[2] - o.z))});
     }
     // The camera: on the sphere, looking at the centre, a field of view that frames the box.
     PointFlt const eye = onSphere();
     double f[3] = {c[0] - eye.x, c[1] - eye.y, c[2] - eye.z};
     double const fl = std::sqrt(f[0] * f[0] + f[1] * f[1] + f[2] * f[2]);
-    for (double& x : f) x /= fl;
+    for (double& x : f)
+      x /= fl;
     double up[3] = {0, 1, 0};
-    if (std::fabs(f[1]) > 0.9) up[1] = 0, up[2] = 1;
+    if (std::fabs(f[1]) > 0.9)
+      up[1] = 0, up[2] = 1;
     double rt[3] = {f[1] * up[2] - f[2] * up[1], f[2] * up[0] - f[0] * up[2],
                     f[0] * up[1] - f[1] * up[0]};
     double const rl = std::sqrt(rt[0] * rt[0] + rt[1] * rt[1] + rt[2] * rt[2]);
-    for (double& x : rt) x /= rl;
+    for (double& x : rt)
+      x /= rl;
     double const u[3] = {rt[1] * f[2] - rt[2] * f[1], rt[2] * f[0] - rt[0] * f[2],
                          rt[0] * f[1] - rt[1] * f[0]};
     int const W = 512;
-    double const half = 0.3;  // tan of half the field of view: the box's half-diagonal at 2r
+    double const half = 0.3; // tan of half the field of view: the box's half-diagonal at 2r
     for (int by = 0; by < W; by += 2)
       for (int bx = 0; bx < W; bx += 2)
         for (int k = 0; k < 4; ++k) {
@@ -98,7 +100,8 @@ struct Scene {
 
 Scene const& scene(int which) {
   static Scene bunny(zoBench::readBunnyMesh());
-  if (which == 0) return bunny;
+  if (which == 0)
+    return bunny;
   static Scene fine([] {
     std::unique_ptr<zoGeom::CompactMesh> m = zoBench::readBunnyMesh();
     if (m) {
@@ -113,7 +116,8 @@ Scene const& scene(int which) {
 void meshesAndThreads(benchmark::internal::Benchmark* b) {
   b->ArgNames({"subdivided", "threads"});
   for (int mesh : {0, 1})
-    for (int threads : {1, 0}) b->Args({mesh, threads});
+    for (int threads : {1, 0})
+      b->Args({mesh, threads});
   b->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
@@ -135,7 +139,8 @@ void castAll(benchmark::State& state, std::vector<Cast> const Scene::*which, int
   zoUtil::ThreadPool& pool = zoUtil::ThreadPool::get();
   int const chunks = zoUtil::parallelChunkCount(pool, n, kGrain / per);
   std::vector<decltype(make(s))> tracers;
-  for (int c = 0; c < chunks; ++c) tracers.push_back(make(s));
+  for (int c = 0; c < chunks; ++c)
+    tracers.push_back(make(s));
   std::vector<zoUtil::PaddedSlot<int>> hits(static_cast<std::size_t>(chunks));
   for (auto _ : state) {
     zoUtil::parallelFor(pool, n, kGrain / per, [&](int begin, int end, int chunk) {
@@ -146,12 +151,13 @@ void castAll(benchmark::State& state, std::vector<Cast> const Scene::*which, int
     });
   }
   int total = 0;
-  for (auto const& h : hits) total += h.value;
+  for (auto const& h : hits)
+    total += h.value;
   double const rays = static_cast<double>(per) * n;
   state.SetItemsProcessed(state.iterations() * per * n);
   state.counters["hit %"] = 100.0 * total / rays;
-  state.counters["rays/s"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * rays, benchmark::Counter::kIsRate);
+  state.counters["rays/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * rays,
+                                                benchmark::Counter::kIsRate);
   zoUtil::ThreadPool::setSharedThreadCount(0);
 }
 
@@ -176,7 +182,8 @@ void packets(benchmark::State& state, std::vector<Cast> const Scene::*which, boo
         zoGeom::QuadRay p(c[0].o, c[0].d, c[1].d, c[2].d, c[3].d, nearest);
         t.intersect(p);
         int h = 0;
-        for (int j = 0; j < 4; ++j) h += p.hitBits >> j & 1;
+        for (int j = 0; j < 4; ++j)
+          h += p.hitBits >> j & 1;
         return h;
       });
 }
@@ -194,6 +201,6 @@ BENCHMARK(BM_CameraAnyHit)->Apply(meshesAndThreads);
 void BM_CameraPacketsAnyHit(benchmark::State& state) { packets(state, &Scene::camera, false); }
 BENCHMARK(BM_CameraPacketsAnyHit)->Apply(meshesAndThreads);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

@@ -46,7 +46,8 @@ double boxDiagonal(zoGeom::CompactMesh const& m) {
       lo[k] = std::fmin(lo[k], m.getVertices()[i][k]);
       hi[k] = std::fmax(hi[k], m.getVertices()[i][k]);
     }
-  return std::sqrt(double(hi[0] - lo[0]) * (hi[0] - lo[0]) + double(hi[1] - lo[1]) * (hi[1] - lo[1]) +
+  return std::sqrt(double(hi[0] - lo[0]) * (hi[0] - lo[0]) +
+                   double(hi[1] - lo[1]) * (hi[1] - lo[1]) +
                    double(hi[2] - lo[2]) * (hi[2] - lo[2]));
 }
 
@@ -80,10 +81,10 @@ void rate(benchmark::State& state, char const* name, double perIteration) {
       benchmark::Counter(perIteration * state.iterations(), benchmark::Counter::kIsRate);
 }
 
-#define REQUIRE_BUNNY(m)                                                                       \
-  if (!(m)) {                                                                                  \
-    state.SkipWithError("bunny.obj not found");                                               \
-    return;                                                                                    \
+#define REQUIRE_BUNNY(m)                                                                           \
+  if (!(m)) {                                                                                      \
+    state.SkipWithError("bunny.obj not found");                                                    \
+    return;                                                                                        \
   }
 
 void BM_OffsetShell(benchmark::State& state) {
@@ -173,10 +174,36 @@ void BM_Deform(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_OffsetShell)->ArgNames({"threads"})->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ExtractMergeWhole)->ArgNames({"threads"})->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SmoothLaplacian)->ArgNames({"threads"})->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SmoothBilateral)->ArgNames({"sigma"})->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Deform)->ArgNames({"threads"})->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OffsetShell)
+    ->ArgNames({"threads"})
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_ExtractMergeWhole)
+    ->ArgNames({"threads"})
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_SmoothLaplacian)
+    ->ArgNames({"threads"})
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_SmoothBilateral)
+    ->ArgNames({"sigma"})
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_Deform)
+    ->ArgNames({"threads"})
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 BENCHMARK_MAIN();

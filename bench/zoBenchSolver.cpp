@@ -175,6 +175,6 @@ BENCHMARK(BM_ConjugateGradient)
     ->UseRealTime()
     ->Iterations(1);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

@@ -19,17 +19,18 @@ namespace {
 
 // Random triangles in the unit cube and rays aimed at points near them: about half the pairs hit.
 struct RayFixture {
-  static constexpr int kTriangles = 4096;  // 144 KB of corners: stays in L2
+  static constexpr int kTriangles = 4096; // 144 KB of corners: stays in L2
   static constexpr int kRays = 256;
-  std::vector<float> corners;   // 9 floats per triangle
-  std::vector<float> origins;   // 3 per ray
-  std::vector<double> dirs;     // 3 per ray
+  std::vector<float> corners; // 9 floats per triangle
+  std::vector<float> origins; // 3 per ray
+  std::vector<double> dirs;   // 3 per ray
 
   RayFixture() {
     std::mt19937 rng(1);
     std::uniform_real_distribution<float> u(0.0f, 1.0f);
     corners.resize(9 * kTriangles);
-    for (float& c : corners) c = u(rng);
+    for (float& c : corners)
+      c = u(rng);
     origins.resize(3 * kRays);
     dirs.resize(3 * kRays);
     for (int r = 0; r < kRays; ++r)
@@ -45,8 +46,7 @@ RayFixture const& rays() {
   return f;
 }
 
-template <bool cull>
-void BM_RayTriangle(benchmark::State& state) {
+template <bool cull> void BM_RayTriangle(benchmark::State& state) {
   RayFixture const& f = rays();
   double t, u, v;
   int64_t hits = 0;
@@ -77,7 +77,8 @@ zoGeom::CompactMesh const& grid() {
     std::vector<zoGeom::MeshVertex> v;
     v.reserve((n + 1) * (n + 1));
     for (int j = 0; j <= n; ++j)
-      for (int i = 0; i <= n; ++i) v.emplace_back(float(i), float(j), float((i * 7 + j * 13) % 17));
+      for (int i = 0; i <= n; ++i)
+        v.emplace_back(float(i), float(j), float((i * 7 + j * 13) % 17));
     std::vector<int> const c = zoBench::gridTriangles(n);
     zoGeom::CompactMesh m(int(v.size()), v.data(), nullptr, nullptr, nullptr);
     m.copyTriangles(static_cast<int>(c.size() / 3), c.data());
@@ -117,6 +118,6 @@ BENCHMARK(BM_MeshBoundingBox)
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

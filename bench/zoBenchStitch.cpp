@@ -57,7 +57,8 @@ void BM_StitchSeam(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["triangles"] = triangles;
-  state.counters["seamEdges/s"] = benchmark::Counter(nx, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["seamEdges/s"] =
+      benchmark::Counter(nx, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_StitchSeam)->Unit(benchmark::kMillisecond)->UseRealTime();
 

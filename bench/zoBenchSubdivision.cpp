@@ -25,20 +25,20 @@ using zoGeom::TopoMeshVertex;
 
 using zoGeomTest::Polygons;
 
-Polygons readPolygons(std::string const &path) {
+Polygons readPolygons(std::string const& path) {
   Polygons p;
   zoGeomTest::readObjPolygons(path, p);
   return p;
 }
 
 // copies copies of p side by side, paired.
-std::unique_ptr<TopoMesh> build(Polygons const &p, int copies) {
+std::unique_ptr<TopoMesh> build(Polygons const& p, int copies) {
   auto m = std::make_unique<TopoMesh>();
   zo::vector<TopoMeshVertex> v(p.points.size()), c;
   for (int k = 0; k < copies; ++k) {
     for (std::size_t i = 0; i < p.points.size(); ++i)
       v[i] = m->allocVertex(p.points[i] + zoLinear::Vector(3.0 * (k % 100), 3.0 * (k / 100), 0));
-    for (auto const &f : p.faces) {
+    for (auto const& f : p.faces) {
       c.clear();
       for (int i : f)
         c.push_back(v[static_cast<std::size_t>(i)]);
@@ -49,7 +49,7 @@ std::unique_ptr<TopoMesh> build(Polygons const &p, int copies) {
   return m;
 }
 
-TopoMesh const &torusCopies() {
+TopoMesh const& torusCopies() {
   static std::unique_ptr<TopoMesh> m =
       build(readPolygons(std::string(ZOGEOM_MESH_DIR) + "/torus_quad.obj"), 4000);
   return *m;
@@ -70,9 +70,9 @@ Polygons quadGrid(int n) {
 }
 
 // Arguments: levels-with-maps variant (0 no maps, 1 maps), threads.
-void BM_SubdivTorus(benchmark::State &state) {
+void BM_SubdivTorus(benchmark::State& state) {
   zoBench::setThreads(state, static_cast<int>(state.range(1)));
-  TopoMesh &m = const_cast<TopoMesh &>(torusCopies());
+  TopoMesh& m = const_cast<TopoMesh&>(torusCopies());
   std::int64_t faces = 0;
   for (auto _ : state) {
     zo::map<zoGeom::TopoMeshFace, zoGeom::TopoMeshFace> fm;
@@ -102,7 +102,7 @@ BENCHMARK(BM_SubdivTorus)
     ->UseRealTime()
     ->Iterations(3);
 
-void BM_SubdivTorusInPlace(benchmark::State &state) {
+void BM_SubdivTorusInPlace(benchmark::State& state) {
   zoBench::setThreads(state, 1);
   std::int64_t faces = 0;
   for (auto _ : state) {
@@ -119,9 +119,9 @@ void BM_SubdivTorusInPlace(benchmark::State &state) {
 }
 BENCHMARK(BM_SubdivTorusInPlace)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-void BM_LimitNormals(benchmark::State &state) {
+void BM_LimitNormals(benchmark::State& state) {
   zoBench::setThreads(state, 1);
-  TopoMesh &m = const_cast<TopoMesh &>(torusCopies());
+  TopoMesh& m = const_cast<TopoMesh&>(torusCopies());
   std::unique_ptr<TopoMesh> r(zoGeom::computeSubdivMesh(m, 2));
   zo::map<TopoMeshVertex, zoLinear::Normal> normals;
   for (auto _ : state) {
@@ -135,7 +135,7 @@ void BM_LimitNormals(benchmark::State &state) {
 BENCHMARK(BM_LimitNormals)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // 1000 x 1000 quads over x in [-0.5, 0.5], cut by x = 0: half the faces go, the rest is mirrored.
-void BM_MakeSymmetricGrid(benchmark::State &state) {
+void BM_MakeSymmetricGrid(benchmark::State& state) {
   zoBench::setThreads(state, 1);
   static std::unique_ptr<TopoMesh> const grid = build(quadGrid(1000), 1);
   std::int64_t faces = 0;
@@ -157,7 +157,7 @@ void BM_MakeSymmetricGrid(benchmark::State &state) {
 BENCHMARK(BM_MakeSymmetricGrid)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // One level on the bunny (1) or on a 1 M-triangle grid (0).
-void BM_SubdivTriangles(benchmark::State &state) {
+void BM_SubdivTriangles(benchmark::State& state) {
   zoBench::setThreads(state, static_cast<int>(state.range(1)));
   static std::unique_ptr<TopoMesh> meshes[2];
   int const which = static_cast<int>(state.range(0));
@@ -176,7 +176,7 @@ void BM_SubdivTriangles(benchmark::State &state) {
     }
     meshes[which] = build(p, 1);
   }
-  TopoMesh &m = *meshes[which];
+  TopoMesh& m = *meshes[which];
   for (auto _ : state) {
     std::unique_ptr<TopoMesh> r(zoGeom::computeSubdivMesh(m, 1));
     benchmark::DoNotOptimize(r->numFaces());

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "Base/zoUtil/zoUtilThreadPool.h"
-#include "Geometry/defs/zoGeomCompactMesh.h"
 #include "Geometry/alg/mesh/zoGeomMeshObj.h"
+#include "Geometry/defs/zoGeomCompactMesh.h"
 
 namespace zoBench {
 

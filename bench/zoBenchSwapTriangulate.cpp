@@ -46,7 +46,8 @@ std::unique_ptr<TopoMesh> noisyGrid() {
     }
   for (int j = 0; j < kCells; ++j)
     for (int i = 0; i < kCells; ++i) {
-      std::size_t const a = static_cast<std::size_t>(j) * (kCells + 1) + i, b = a + 1, c = a + kCells + 1, d = c + 1;
+      std::size_t const a = static_cast<std::size_t>(j) * (kCells + 1) + i, b = a + 1,
+                        c = a + kCells + 1, d = c + 1;
       m->allocTriangle(v[a], v[b], v[d]);
       m->allocTriangle(v[a], v[d], v[c]);
     }
@@ -76,8 +77,10 @@ std::unique_ptr<TopoMesh> bunny() {
 void BM_SwapEdgesRepeatedly(benchmark::State& state) {
   MeshEdgeSwapper swapper;
   if (state.range(1) == 1)
-    swapper.getVetoSignal().addCallback(new MeshEdgeSwapper::VetoGlobal(&MeshEdgeSwapper::preserveFeatures));
-  swapper.getVetoSignal().addCallback(new MeshEdgeSwapper::VetoGlobal(&MeshEdgeSwapper::minimizeOppositeAngleSum));
+    swapper.getVetoSignal().addCallback(
+        new MeshEdgeSwapper::VetoGlobal(&MeshEdgeSwapper::preserveFeatures));
+  swapper.getVetoSignal().addCallback(
+      new MeshEdgeSwapper::VetoGlobal(&MeshEdgeSwapper::minimizeOppositeAngleSum));
   std::int64_t triangles = 0, flips = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -132,7 +135,8 @@ void BM_TriangulatePolygon(benchmark::State& state) {
   double area = 0.0;
   for (std::size_t i = 0; i + 2 < triangles.size(); i += 3) {
     Point const& a = polygon[triangles[i]];
-    area += 0.5 * zoLinear::cross(polygon[triangles[i + 1]] - a, polygon[triangles[i + 2]] - a).length();
+    area += 0.5 *
+            zoLinear::cross(polygon[triangles[i + 1]] - a, polygon[triangles[i + 2]] - a).length();
   }
   state.counters["areaOverDisc"] = area / M_PI;
 }

@@ -51,7 +51,8 @@ void BM_DispatchAfterIdle(benchmark::State& state) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     auto start = std::chrono::steady_clock::now();
     pool.run(alg);
-    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
   state.counters["threads"] = pool.getNumThreads();
   state.SetItemsProcessed(state.iterations());

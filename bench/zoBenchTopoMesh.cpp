@@ -143,8 +143,13 @@ void BM_BuildFromArrays(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * nt);
 }
-BENCHMARK(BM_BuildFromArrays)->ArgName("mesh")->Arg(0)->Arg(1)->Arg(2)
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BuildFromArrays)
+    ->ArgName("mesh")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 

@@ -65,9 +65,9 @@ void BM_Weld(benchmark::State& state) {
   }
   state.counters["points"] = unwelded.getNumVertices();
   state.counters["representatives"] = reps;
-  state.counters["points/s"] = benchmark::Counter(
-      static_cast<double>(unwelded.getNumVertices()) * state.iterations(),
-      benchmark::Counter::kIsRate);
+  state.counters["points/s"] =
+      benchmark::Counter(static_cast<double>(unwelded.getNumVertices()) * state.iterations(),
+                         benchmark::Counter::kIsRate);
 }
 
 void BM_Concatenate16(benchmark::State& state) {
@@ -96,8 +96,7 @@ void BM_Concatenate16(benchmark::State& state) {
   }
   state.counters["triangles"] = dst.getNumTriangles();
   state.counters["triangles/s"] = benchmark::Counter(
-      static_cast<double>(dst.getNumTriangles()) * state.iterations(),
-      benchmark::Counter::kIsRate);
+      static_cast<double>(dst.getNumTriangles()) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
 } // namespace

@@ -17,16 +17,16 @@ void expectNear(Point const& got, Point const& want, double tol) {
   expectNear(got.asVector(), want.asVector(), tol);
 }
 
-}  // namespace
+} // namespace
 
 TEST(LinearPlane, SignedEvalAndEquationCoefficients) {
   Plane const p(Point(0, 0, 2), Normal(0, 0, 5));
   EXPECT_EQ(p.eval(Point(7, 8, 5)), 3.0);
-  EXPECT_EQ(p.eval(Point(7, 8, -1)), -3.0);  // behind
+  EXPECT_EQ(p.eval(Point(7, 8, -1)), -3.0); // behind
   EXPECT_EQ(distance(Point(7, 8, -1), p), 3.0);
-  EXPECT_EQ(p.calculateD(), -2.0);  // z - 2 = 0
+  EXPECT_EQ(p.calculateD(), -2.0); // z - 2 = 0
   EXPECT_TRUE(isAbove(Point(0, 0, 2 + 2 * epsilonTol), p, epsilonTol));
-  EXPECT_FALSE(isAbove(Point(0, 0, 2 + 0.5 * epsilonTol), p, epsilonTol));  // strictly above tol
+  EXPECT_FALSE(isAbove(Point(0, 0, 2 + 0.5 * epsilonTol), p, epsilonTol)); // strictly above tol
   EXPECT_FALSE(Plane(origin, Normal()).isValid());
   EXPECT_EQ(Plane(origin, Normal()).eval(Point(1, 2, 3)), 0.0);
 }
@@ -60,12 +60,15 @@ TEST(LinearIntersect, PlanesMeetInAUnitLineNearestTheFirstPlanesPoint) {
 
   // A unit circle in z = 0 cut by x = 0.5: project the centre on the line, step sqrt(1 - f^2).
   bool ok = false;
-  Line const l = intersect(Plane(origin, Normal::unitZ), Plane(Point(0.5, 0, 0), Normal::unitX), ok);
+  Line const l =
+      intersect(Plane(origin, Normal::unitZ), Plane(Point(0.5, 0, 0), Normal::unitX), ok);
   Point const f = project(origin, l);
   expectNear(f, Point(0.5, 0, 0), 1e-16);
   double const h = std::sqrt(1.0 - distance2(origin, f));
-  expectNear(f + h * l.direction, Point(0.5, std::copysign(std::sqrt(0.75), l.direction.y), 0), 1e-15);
-  expectNear(f - h * l.direction, Point(0.5, -std::copysign(std::sqrt(0.75), l.direction.y), 0), 1e-15);
+  expectNear(f + h * l.direction, Point(0.5, std::copysign(std::sqrt(0.75), l.direction.y), 0),
+             1e-15);
+  expectNear(f - h * l.direction, Point(0.5, -std::copysign(std::sqrt(0.75), l.direction.y), 0),
+             1e-15);
 }
 
 TEST(LinearIntersect, ParallelOrInvalidPlanesDoNotMeet) {
@@ -75,7 +78,8 @@ TEST(LinearIntersect, ParallelOrInvalidPlanesDoNotMeet) {
   };
   Case const cases[] = {
       {"parallel, same facing", Plane(origin, Normal::unitZ), Plane(Point(0, 0, 1), Normal::unitZ)},
-      {"parallel, opposite facing", Plane(origin, Normal::unitZ), Plane(Point(0, 0, 1), -Normal::unitZ)},
+      {"parallel, opposite facing", Plane(origin, Normal::unitZ),
+       Plane(Point(0, 0, 1), -Normal::unitZ)},
       {"coplanar", Plane(origin, Normal::unitZ), Plane(Point(5, 5, 0), Normal::unitZ)},
       {"within 1e-7 rad", Plane(origin, Normal::unitZ), Plane(origin, Normal(1e-7, 0, 1))},
       {"invalid normal", Plane(origin, Normal()), Plane(origin, Normal::unitX)},
@@ -95,14 +99,30 @@ TEST(LinearIntersect, LinesGiveThePointOfTheFirstNearestTheSecond) {
     Point want;
   };
   Case const cases[] = {
-      {"crossing", Line(Point(0, 0, 0), Point(4, 4, 0)), Line(Point(0, 2, 0), Vector(1, 0, 0)), true,
+      {"crossing",
+       Line(Point(0, 0, 0), Point(4, 4, 0)),
+       Line(Point(0, 2, 0), Vector(1, 0, 0)),
+       true,
        {2, 2, 0}},
-      {"skew", Line(origin, Vector(1, 0, 0)), Line(Point(2, 5, 1), Vector(0, 1, 0)), true, {2, 0, 0}},
-      {"skew, other order", Line(Point(2, 5, 1), Vector(0, 3, 0)), Line(origin, Vector(1, 0, 0)), true,
+      {"skew",
+       Line(origin, Vector(1, 0, 0)),
+       Line(Point(2, 5, 1), Vector(0, 1, 0)),
+       true,
+       {2, 0, 0}},
+      {"skew, other order",
+       Line(Point(2, 5, 1), Vector(0, 3, 0)),
+       Line(origin, Vector(1, 0, 0)),
+       true,
        {2, 0, 1}},
-      {"parallel: first origin", Line(Point(1, 2, 3), Vector(1, 1, 0)), Line(origin, Vector(-2, -2, 0)),
-       false, {1, 2, 3}},
-      {"zero direction", Line(Point(1, 2, 3), Point(1, 2, 3)), Line(origin, Vector(1, 0, 0)), false,
+      {"parallel: first origin",
+       Line(Point(1, 2, 3), Vector(1, 1, 0)),
+       Line(origin, Vector(-2, -2, 0)),
+       false,
+       {1, 2, 3}},
+      {"zero direction",
+       Line(Point(1, 2, 3), Point(1, 2, 3)),
+       Line(origin, Vector(1, 0, 0)),
+       false,
        {1, 2, 3}},
   };
   for (Case const& c : cases) {
@@ -152,15 +172,17 @@ TEST(LinearIntersect, CylinderHitsInLengthUnitsAlongTheLine) {
     SCOPED_TRACE(c.what);
     double t0 = -99, t1 = -99;
     ASSERT_EQ(intersectCylinder(c.line, axis, 1.0, t0, t1), c.result);
-    if (c.result != 2) continue;
+    if (c.result != 2)
+      continue;
     EXPECT_NEAR(t0, c.t0, 1e-14);
     EXPECT_NEAR(t1, c.t1, 1e-14);
     EXPECT_LE(t0, t1);
   }
   // The axis need not pass through the origin.
   double t0 = 0, t1 = 0;
-  ASSERT_EQ(intersectCylinder(Line(Point(0, 10, 0), Vector(0, -1, 0)), Line(Point(3, 2, 7), Vector(0, 0, -1)),
-                              3.0, t0, t1), 2);
+  ASSERT_EQ(intersectCylinder(Line(Point(0, 10, 0), Vector(0, -1, 0)),
+                              Line(Point(3, 2, 7), Vector(0, 0, -1)), 3.0, t0, t1),
+            2);
   EXPECT_NEAR(t0, 8.0, 1e-14);
   EXPECT_NEAR(t1, 8.0, 1e-14);
 }
@@ -168,7 +190,7 @@ TEST(LinearIntersect, CylinderHitsInLengthUnitsAlongTheLine) {
 TEST(LinearProject, LineFootParamsAndBoundedProjection) {
   ParamLine const seg(Point(0, 0, 0), Point(10, 0, 0));
   EXPECT_EQ(projectParam(Point(2.5, 3, 0), seg), 0.25);
-  EXPECT_EQ(projectParam(Point(-5, 1, 1), seg), -0.5);  // unclamped
+  EXPECT_EQ(projectParam(Point(-5, 1, 1), seg), -0.5); // unclamped
   double s = 0;
   EXPECT_EQ(project(Point(12, 4, 0), seg, s), Point(12, 0, 0));
   EXPECT_EQ(s, 1.2);
@@ -185,14 +207,14 @@ TEST(LinearProject, LineFootParamsAndBoundedProjection) {
   Line const l(Point(1, 1, 0), Vector(0, 3, 0));
   EXPECT_EQ(project(Point(4, 7, 0), l), Point(1, 7, 0));
   EXPECT_NEAR(distance(Point(4, 7, 4), l), 5.0, 1e-15);
-  EXPECT_EQ(distance(Point(4, 5, 1), Line(Point(1, 1, 1), Point(1, 1, 1))), 5.0);  // a point line
+  EXPECT_EQ(distance(Point(4, 5, 1), Line(Point(1, 1, 1), Point(1, 1, 1))), 5.0); // a point line
   expectNear(project(Vector(3, 4, 5), Vector(0, 2, 0)), Vector(0, 4, 0), 0.0);
   EXPECT_EQ(project(Vector(3, 4, 5), Vector::zero), Vector::zero);
 }
 
 TEST(LinearProject, ParamPlaneCoordinatesInAnObliqueBasis) {
   Point const o(1, 2, 3);
-  Vector const a1(2, 0, 0), a2(1, 1, 0);  // 45 degrees apart, not unit
+  Vector const a1(2, 0, 0), a2(1, 1, 0); // 45 degrees apart, not unit
   ParamPlane const plane(o, a1, a2, false);
   expectNear(plane.normal, Vector(0, 0, 1), 0.0);
   expectNear(plane.eval(2, -1), o + 2.0 * a1 - a2, 0.0);
@@ -204,7 +226,7 @@ TEST(LinearProject, ParamPlaneCoordinatesInAnObliqueBasis) {
       {o + a1, 1, 0},
       {o + a2, 0, 1},
       {o + 2.0 * a1 + 3.0 * a2, 2, 3},
-      {o + (-0.5) * a1 + 0.25 * a2 + Vector(0, 0, 7), -0.5, 0.25},  // off the plane: projected
+      {o + (-0.5) * a1 + 0.25 * a2 + Vector(0, 0, 7), -0.5, 0.25}, // off the plane: projected
   };
   for (Case const& c : cases) {
     double s = 0, t = 0;
@@ -252,7 +274,8 @@ TEST(LinearSegments2d, MeetingPointParameterAndCollinearOverlap) {
     Point2 x;
     bool single = !c.single;
     ASSERT_EQ(doLineSegmentsIntersect(c.p0, c.p1, c.a, c.b, t, x, single, tol), c.hit);
-    if (!c.hit) continue;
+    if (!c.hit)
+      continue;
     EXPECT_NEAR(t, c.t, 1e-12);
     EXPECT_EQ(single, c.single);
     Point2 const onP = c.p0 + t * (c.p1 - c.p0);
@@ -290,7 +313,8 @@ TEST(LinearSegments2d, RayMeetsSegmentInFrontOnly) {
     double rp = -1, ep = -1;
     bool single = !c.single;
     ASSERT_EQ(doesRayIntersectLineSegment(c.o, c.dir, c.v0, c.v1, rp, ep, single, tol), c.hit);
-    if (!c.hit) continue;
+    if (!c.hit)
+      continue;
     EXPECT_NEAR(rp, c.rayParam, 1e-12);
     EXPECT_NEAR(ep, c.edgeParam, 1e-12);
     EXPECT_EQ(single, c.single);

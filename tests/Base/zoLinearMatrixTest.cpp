@@ -35,24 +35,26 @@ AffineMatrix fromRows(Vector const& r0, Vector const& r1, Vector const& r2, Poin
 // Largest |element| difference of the linear parts.
 double linearDiff(AffineMatrix const& a, AffineMatrix const& b) {
   double d = 0;
-  for (int i = 0; i < 9; ++i) d = std::fmax(d, std::fabs(a.m[i] - b.m[i]));
+  for (int i = 0; i < 9; ++i)
+    d = std::fmax(d, std::fabs(a.m[i] - b.m[i]));
   return d;
 }
 
-}  // namespace
+} // namespace
 
 TEST(LinearAffineMatrix, RowVectorLayoutAndLeftFactorAppliesFirst) {
   // x' = x m0 + y m3 + z m6 + m9 and so on.
   AffineMatrix m;
-  for (int i = 0; i < 12; ++i) m.m[i] = i + 1;
+  for (int i = 0; i < 12; ++i)
+    m.m[i] = i + 1;
   EXPECT_EQ(Point(1, 10, 100) * m, Point(1 + 40 + 700 + 10, 2 + 50 + 800 + 11, 3 + 60 + 900 + 12));
   EXPECT_EQ(Vector(1, 10, 100) * m, Vector(1 + 40 + 700, 2 + 50 + 800, 3 + 60 + 900));
 
   AffineMatrix const T = translation(1, 0, 0);
   AffineMatrix const S(2.0);
   Point const p(1, 1, 1);
-  EXPECT_EQ(p * (T * S), Point(4, 2, 2));  // translate, then scale
-  EXPECT_EQ(p * (S * T), Point(3, 2, 2));  // scale, then translate
+  EXPECT_EQ(p * (T * S), Point(4, 2, 2)); // translate, then scale
+  EXPECT_EQ(p * (S * T), Point(3, 2, 2)); // scale, then translate
   EXPECT_EQ(p * (T * S), (p * T) * S);
 
   // A non-commuting pair with every element in play.
@@ -117,8 +119,8 @@ TEST(LinearAffineMatrix, InverseUndoesTheMatrixAtAnyScale) {
 TEST(LinearAffineMatrix, SingularMatricesDoNotInvert) {
   AffineMatrix const cases[] = {
       AffineMatrix(0.0),
-      fromRows({1, 2, 3}, {2, 4, 6}, {0, 0, 1}, {1, 1, 1}),  // two dependent rows
-      fromRows({1, 0, 0}, {0, 1, 0}, {1, 1, 1e-12}, {0, 0, 0}),  // flat to 1e-12
+      fromRows({1, 2, 3}, {2, 4, 6}, {0, 0, 1}, {1, 1, 1}),     // two dependent rows
+      fromRows({1, 0, 0}, {0, 1, 0}, {1, 1, 1e-12}, {0, 0, 0}), // flat to 1e-12
       fromRows({std::nan(""), 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}),
   };
   for (AffineMatrix const& m : cases) {
@@ -157,7 +159,8 @@ TEST(LinearAffineMatrix, NormalMatrixIsSignedInverseTransposeWithoutTranslation)
     AffineMatrix const inv = c.m.inverse();
     double const sign = c.m.det3x3() < 0 ? -1.0 : 1.0;
     for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) EXPECT_NEAR(n.m[i * 3 + j], sign * inv.m[j * 3 + i], 1e-15);
+      for (int j = 0; j < 3; ++j)
+        EXPECT_NEAR(n.m[i * 3 + j], sign * inv.m[j * 3 + i], 1e-15);
     // Applied as a point transform, it keeps normals perpendicular to transformed tangents.
     Normal const nrm(1, 2, -1);
     Vector const tangents[2] = {Vector(1, 0, 1), Vector(2, -1, 0)};
@@ -206,7 +209,7 @@ TEST(LinearAffineMatrix, MirrorComposesTheReflectionAfterTheMatrix) {
     AffineMatrix m(1.0);
     m.mirror(c.plane);
     expectNear(c.p * m, c.want, 1e-15);
-    expectNear(c.plane.point * m, c.plane.point, 1e-15);  // points on the plane stay
+    expectNear(c.plane.point * m, c.plane.point, 1e-15); // points on the plane stay
     EXPECT_NEAR(m.det3x3(), -1.0, 1e-15);
     AffineMatrix twice = m;
     twice.mirror(c.plane);
@@ -243,10 +246,12 @@ TEST(LinearAffineMatrix, RotateTakesFromOntoToByTheMinimalRotation) {
     expectNear(c.from * r, c.to, 1e-15 * 4);
     EXPECT_NEAR(r.det3x3(), 1.0, 1e-14);
     EXPECT_LT(linearDiff(r * r.inverse(), AffineMatrix()), 1e-14);
-    for (int i = 9; i < 12; ++i) EXPECT_EQ(r.m[i], 0.0);
+    for (int i = 9; i < 12; ++i)
+      EXPECT_EQ(r.m[i], 0.0);
     // Minimal: the axis from x to is left in place.
     Vector const axis = cross(c.from, c.to);
-    if (axis.length() > 1e-6) expectNear(axis * r, axis, 1e-15 * 4);
+    if (axis.length() > 1e-6)
+      expectNear(axis * r, axis, 1e-15 * 4);
   }
   AffineMatrix same(1.0);
   same.rotate(Normal(3, 4, 5), Normal(3, 4, 5));
@@ -264,7 +269,8 @@ TEST(LinearAffineMatrix, RotateTakesFromOntoToByTheMinimalRotation) {
 
 TEST(LinearProjMatrix, RowMajorRowVectorTransform) {
   ProjMatrix m;
-  for (int i = 0; i < 16; ++i) m.m[i] = i + 1;
+  for (int i = 0; i < 16; ++i)
+    m.m[i] = i + 1;
   // X = x m0 + y m4 + z m8 + w m12, ..., W = x m3 + y m7 + z m11 + w m15.
   HPoint const h = HPoint(Point(1, 10, 100)) * m;
   EXPECT_EQ(h.x, 1 + 50 + 900 + 13);
@@ -274,7 +280,7 @@ TEST(LinearProjMatrix, RowMajorRowVectorTransform) {
   ProjMatrix s;
   s.m[0] = 2;
   HPoint const p(1, 0, 0, 1);
-  EXPECT_EQ((p * (t * s)).x, 12.0);  // translate, then scale
+  EXPECT_EQ((p * (t * s)).x, 12.0); // translate, then scale
   EXPECT_EQ((p * (s * t)).x, 7.0);
   ProjMatrix d;
   d.m[5] = 0.1;

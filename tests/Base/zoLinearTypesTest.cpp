@@ -19,7 +19,7 @@ void expectNear(Vector const& got, Vector const& want, double tol) {
   EXPECT_NEAR(got.z, want.z, tol);
 }
 
-}  // namespace
+} // namespace
 
 TEST(LinearNormal, NormalisesAndMarksUnnormalisableVectorsInvalidAsZero) {
   struct Case {
@@ -60,7 +60,7 @@ TEST(LinearNormal, InvalidNormalActsAsZeroVectorAndOtherFormsNormalise) {
   EXPECT_FALSE(Normal().isValid());
 
   Normal n;
-  n = Vector(0, 5, 0);  // assignment from a vector normalises
+  n = Vector(0, 5, 0); // assignment from a vector normalises
   expectNear(n, Vector(0, 1, 0), 0.0);
   double const raw[3] = {0, 0, 2};
   n.set(raw);
@@ -76,12 +76,12 @@ TEST(LinearNormal, InvalidNormalActsAsZeroVectorAndOtherFormsNormalise) {
 }
 
 TEST(LinearVector, OrthogonalVectorIsPerpendicularAndNonZero) {
-  Vector const cases[] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1},  {-3, 2, 0.5},
-                          {1e-9, 1e-9, 5}, {1e8, -2e8, 3e8}, {0, -1, 1}};
+  Vector const cases[] = {{1, 0, 0},    {0, 1, 0},       {0, 0, 1},        {1, 1, 1},
+                          {-3, 2, 0.5}, {1e-9, 1e-9, 5}, {1e8, -2e8, 3e8}, {0, -1, 1}};
   for (Vector const& v : cases) {
     SCOPED_TRACE(testing::Message() << v.x << " " << v.y << " " << v.z);
     Vector const o = v.orthogonalVector();
-    EXPECT_GT(o.length(), 0.5 * v.length());  // crossing with the smallest axis keeps >= |v|/sqrt(2)
+    EXPECT_GT(o.length(), 0.5 * v.length()); // crossing with the smallest axis keeps >= |v|/sqrt(2)
     EXPECT_NEAR(dot(o, v), 0.0, 1e-15 * v.length2());
   }
   EXPECT_EQ(Vector::zero.orthogonalVector(), Vector::zero);
@@ -118,8 +118,8 @@ TEST(LinearEquivalent, EuclideanInclusiveAndPerMatrixElement) {
     bool want;
   };
   Case const cases[] = {
-      {{1, 2, 3}, {1, 2, 3}, 0.0, true},   // identical points even at zero tolerance
-      {{0, 0, 0}, {3, 4, 0}, 5.0, true},   // distance exactly tol counts
+      {{1, 2, 3}, {1, 2, 3}, 0.0, true}, // identical points even at zero tolerance
+      {{0, 0, 0}, {3, 4, 0}, 5.0, true}, // distance exactly tol counts
       {{0, 0, 0}, {3, 4, 0}, 4.999, false},
       // Each coordinate is within 1.5, but the distance sqrt(3) is not.
       {{0, 0, 0}, {1, 1, 1}, 1.5, false},
@@ -187,9 +187,9 @@ TEST(LinearRotate, RightHandedAboutTheAxis) {
       {{1, 0, 0}, Normal::unitZ, kPi / 2, {0, 1, 0}},
       {{0, 1, 0}, Normal::unitX, kPi / 2, {0, 0, 1}},
       {{0, 0, 1}, Normal::unitY, kPi / 2, {1, 0, 0}},
-      {{2, 0, 5}, Normal::unitZ, kPi, {-2, 0, 5}},           // the axis component stays
-      {{1, 0, 0}, Normal(1, 1, 1), 2 * kPi / 3, {0, 1, 0}},  // cycles the axes
-      {{1, 2, 3}, Normal(), 1.0, {1, 2, 3}},                 // no axis: unchanged
+      {{2, 0, 5}, Normal::unitZ, kPi, {-2, 0, 5}},          // the axis component stays
+      {{1, 0, 0}, Normal(1, 1, 1), 2 * kPi / 3, {0, 1, 0}}, // cycles the axes
+      {{1, 2, 3}, Normal(), 1.0, {1, 2, 3}},                // no axis: unchanged
   };
   for (Case const& c : cases) {
     Vector const got = rotate(c.v, c.axis, c.ang);
@@ -204,7 +204,7 @@ TEST(LinearIsParallel, ParallelOrAntiParallelWithinACosine) {
     Vector a, b;
     bool want;
   };
-  double const off = std::sqrt(2.0 * (1.0 - parallelTol));  // the angle whose cosine is ~parallelTol
+  double const off = std::sqrt(2.0 * (1.0 - parallelTol)); // the angle whose cosine is ~parallelTol
   Case const cases[] = {
       {"same, different lengths", {1, 2, 3}, {10, 20, 30}, true},
       {"opposite", {1, 2, 3}, {-0.1, -0.2, -0.3}, true},
@@ -230,7 +230,7 @@ TEST(LinearCombine, MidpointWeightedAndArrayForms) {
 
   Vector const normals[3] = {{1, 0, 0}, {0, 2, 0}, {0, 0, 3}};
   double const weights[3] = {0.5, 0.25, 1.0};
-  EXPECT_EQ(combine(3, normals), Vector(1, 2, 3));  // the plain sum, not normalised
+  EXPECT_EQ(combine(3, normals), Vector(1, 2, 3)); // the plain sum, not normalised
   EXPECT_EQ(combine(3, weights, normals), Vector(0.5, 0.5, 3));
   Point const pts[2] = {{1, 1, 1}, {3, 3, 3}};
   double const half[2] = {0.5, 0.5};
@@ -259,10 +259,11 @@ TEST(LinearRange1d, EmptyIncludeContainsAndGap) {
     double gap;
   };
   Case const cases[] = {
-      {{0, 1}, {3, 5}, 2.0}, {{3, 5}, {0, 1}, 2.0}, {{0, 2}, {1, 3}, 0.0},
+      {{0, 1}, {3, 5}, 2.0}, {{3, 5}, {0, 1}, 2.0},  {{0, 2}, {1, 3}, 0.0},
       {{0, 1}, {1, 2}, 0.0}, {{0, 10}, {4, 5}, 0.0}, {Range1d(), {0, 1}, 0.0},
   };
-  for (Case const& c : cases) EXPECT_EQ(distance(c.a, c.b), c.gap) << c.a.lo << " " << c.b.lo;
+  for (Case const& c : cases)
+    EXPECT_EQ(distance(c.a, c.b), c.gap) << c.a.lo << " " << c.b.lo;
 }
 
 TEST(LinearRange1d, IntersectOfDisjointRangesIsEmpty) {
@@ -277,8 +278,12 @@ TEST(LinearRange1d, IntersectOfDisjointRangesIsEmpty) {
       {"overlap", {0, 2}, {1, 3}, false, 1, 2},
       {"nested", {0, 10}, {4, 5}, false, 4, 5},
       {"touching: one value, size 0", {0, 1}, {1, 2}, false, 1, 1},
-      {"crossing by less than tol: midpoint", {0, 1}, {1 + 0.5 * tol, 2}, false,
-       1 + 0.25 * tol, 1 + 0.25 * tol},
+      {"crossing by less than tol: midpoint",
+       {0, 1},
+       {1 + 0.5 * tol, 2},
+       false,
+       1 + 0.25 * tol,
+       1 + 0.25 * tol},
       {"disjoint", {0, 1}, {2, 3}, true, 0, 0},
       {"disjoint by twice tol", {0, 1}, {1 + 2 * tol, 2}, true, 0, 0},
       {"one empty", Range1d(), {0, 1}, true, 0, 0},
@@ -316,7 +321,7 @@ TEST(LinearRange2d3d, ExtentsContainmentAndOverlap) {
   Range3d const a(Point(2, 2, 2), Point(0, 0, 0));
   EXPECT_EQ(a.getMin(), Point(0, 0, 0));
   EXPECT_EQ(a.centre(), Point(1, 1, 1));
-  EXPECT_TRUE(a.intersects(Range3d(Point(2, 0, 0), Point(3, 1, 1)), 0.0));  // touching faces
+  EXPECT_TRUE(a.intersects(Range3d(Point(2, 0, 0), Point(3, 1, 1)), 0.0)); // touching faces
   EXPECT_FALSE(a.intersects(Range3d(Point(2.5, 0, 0), Point(3, 1, 1)), 0.4));
   EXPECT_TRUE(a.intersects(Range3d(Point(2.5, 0, 0), Point(3, 1, 1)), 0.6));
   EXPECT_FALSE(a.intersects(Range3d(), 1e9));
@@ -333,11 +338,9 @@ TEST(LinearHPoint, InsideViewBoundsInclusiveOrStrict) {
     bool inclusive, strict;
   };
   Case const cases[] = {
-      {{0, 0, 0, 1}, true, true},
-      {{1, -1, 0.5, 1}, true, false},  // on the bounds
-      {{2, 0, 0, 2}, true, false},
-      {{1.01, 0, 0, 1}, false, false},
-      {{0, 0, 0, -1}, false, false},  // behind the eye: nothing satisfies -w <= x <= w
+      {{0, 0, 0, 1}, true, true},    {{1, -1, 0.5, 1}, true, false}, // on the bounds
+      {{2, 0, 0, 2}, true, false},   {{1.01, 0, 0, 1}, false, false},
+      {{0, 0, 0, -1}, false, false}, // behind the eye: nothing satisfies -w <= x <= w
   };
   for (Case const& c : cases) {
     EXPECT_EQ(c.p.insideView(true), c.inclusive) << c.p.x << " " << c.p.w;

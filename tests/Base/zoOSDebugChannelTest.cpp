@@ -19,7 +19,8 @@ TEST(DebugChannel, SilentUntilGivenASinkThenFormatsPrintfStyle) {
     EXPECT_TRUE(channel.isOn());
     channel.print("meshCompact: %d vertices, %d triangles\n", 8, 12);
     channel.print("  sorted vertices: %f s\n", 0.5);
-    EXPECT_EQ(capture.text(), "meshCompact: 8 vertices, 12 triangles\n  sorted vertices: 0.500000 s\n");
+    EXPECT_EQ(capture.text(),
+              "meshCompact: 8 vertices, 12 triangles\n  sorted vertices: 0.500000 s\n");
   }
   EXPECT_FALSE(channel.isOn());
 }

@@ -121,7 +121,8 @@ TEST(Signal, TypedSignalRefusesCallbacksOfAnotherTypeThroughTheBase) {
   EXPECT_FALSE(signal.isConnected());
   // The right type still connects through the base, with or without a client.
   EXPECT_NE(base.addCallback(new FunctionArgMember<int, Listener>(&a, &Listener::on)), 0u);
-  EXPECT_NE(base.addCallback(new FunctionArgMember<int, Listener>(&a, &Listener::on), a.client), 0u);
+  EXPECT_NE(base.addCallback(new FunctionArgMember<int, Listener>(&a, &Listener::on), a.client),
+            0u);
   signal.emit(5);
   EXPECT_EQ(log, (Log{"a:5", "a:5"}));
   // A plain signal takes any callback: its emitter does the cast.
@@ -212,9 +213,11 @@ TEST(Signal, CallbacksMayChangeConnectionsDuringEmission) {
     Log expected;
   };
   std::vector<Case> cases = {
-      {"destroys its own client", [](SignalArg<int>&, Actors& a, int) { a[1].reset(); },
+      {"destroys its own client",
+       [](SignalArg<int>&, Actors& a, int) { a[1].reset(); },
        {"first:1", "middle:1", "last:1", "first:2", "last:2"}},
-      {"destroys a later client", [](SignalArg<int>&, Actors& a, int) { a[2].reset(); },
+      {"destroys a later client",
+       [](SignalArg<int>&, Actors& a, int) { a[2].reset(); },
        {"first:1", "middle:1", "first:2", "middle:2"}},
       {"blocks a later item",
        [](SignalArg<int>& s, Actors&, int) { (*s.connections())[2]->block(); },

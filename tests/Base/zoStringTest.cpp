@@ -62,8 +62,8 @@ TEST(CString, OrdersBytewiseInSetsAndHashes) {
   for (CString const& n : names)
     inOrder.push_back(n.c_str());
   // Upper case before lower, a prefix before its extensions, bytes above 0x7f last.
-  EXPECT_EQ(inOrder, (std::vector<std::string>{"", "Vertices", "sts", "uv", "uvs",
-                                               "\xc3\xa9t\xc3\xa9"}));
+  EXPECT_EQ(inOrder,
+            (std::vector<std::string>{"", "Vertices", "sts", "uv", "uvs", "\xc3\xa9t\xc3\xa9"}));
   zo::unordered_set<CString> hashed(names.begin(), names.end());
   hashed.insert(CString("uv") + "s");
   EXPECT_EQ(hashed.size(), names.size());

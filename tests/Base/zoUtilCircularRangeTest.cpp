@@ -75,16 +75,13 @@ TEST(CircularRange, ConstructorNormalises) {
     int start, end, count;
   };
   for (Case c : {
-           Case{2, 5, 10, 2, 5, 4},
-           Case{7, 2, 10, 7, 2, 6},    // wraps: 7, 8, 9, 0, 1, 2
-           Case{12, -7, 10, 2, 3, 2},  // both taken modulo the size
-           Case{-1, -1, 10, -1, -1, 0}, // empty
-           Case{5, 4, 10, 0, 9, 10},   // start one past end: whole
-           Case{0, 9, 10, 0, 9, 10},
-           Case{3, 12, 10, 0, 9, 10},  // 3 .. 2 after the modulo: whole
-           Case{4, 4, 10, 4, 4, 1},
-           Case{0, 0, 1, 0, 0, 1},     // a one-point circle is whole
-           Case{1, 2, 0, -1, -1, 0},   // no points
+           Case{2, 5, 10, 2, 5, 4}, Case{7, 2, 10, 7, 2, 6},    // wraps: 7, 8, 9, 0, 1, 2
+           Case{12, -7, 10, 2, 3, 2},                           // both taken modulo the size
+           Case{-1, -1, 10, -1, -1, 0},                         // empty
+           Case{5, 4, 10, 0, 9, 10},                            // start one past end: whole
+           Case{0, 9, 10, 0, 9, 10}, Case{3, 12, 10, 0, 9, 10}, // 3 .. 2 after the modulo: whole
+           Case{4, 4, 10, 4, 4, 1}, Case{0, 0, 1, 0, 0, 1},     // a one-point circle is whole
+           Case{1, 2, 0, -1, -1, 0},                            // no points
        }) {
     CircularRange r(c.a, c.b, c.size);
     SCOPED_TRACE(show(r));
@@ -133,7 +130,8 @@ TEST(CircularRange, NamedCases) {
   for (IntersectCase c : {
            IntersectCase{R(2, 6, 10), R(5, 8, 10), R(5, 6, 10)},
            IntersectCase{R(2, 4, 10), R(6, 8, 10), CircularRange()},
-           IntersectCase{R(8, 3, 10), R(2, 9, 10), R(8, 9, 10)}, // pieces 8-9 and 2-3: tie, a's start
+           IntersectCase{R(8, 3, 10), R(2, 9, 10),
+                         R(8, 9, 10)}, // pieces 8-9 and 2-3: tie, a's start
            IntersectCase{R(8, 3, 10), R(1, 9, 10), R(1, 3, 10)}, // pieces 8-9 and 1-3: the larger
            IntersectCase{R(0, 9, 10), R(7, 1, 10), R(7, 1, 10)},
            IntersectCase{R(7, 1, 10), CircularRange(), CircularRange()},
@@ -230,13 +228,16 @@ TEST(CircularRange, SetMergeJoinsNeighboursThatComeToOverlap) {
     std::vector<CircularRange> after;
   };
   std::vector<Case> cases = {
-      {"apart: inserted in start order", {R(1, 2, 12), R(8, 9, 12)}, R(5, 5, 12),
+      {"apart: inserted in start order",
+       {R(1, 2, 12), R(8, 9, 12)},
+       R(5, 5, 12),
        {R(1, 2, 12), R(5, 5, 12), R(8, 9, 12)}},
       {"bridges two ranges", {R(1, 2, 12), R(5, 6, 12)}, R(3, 4, 12), {R(1, 6, 12)}},
-      {"adjoins across the wrap", {R(0, 1, 12), R(5, 6, 12)}, R(10, 11, 12),
+      {"adjoins across the wrap",
+       {R(0, 1, 12), R(5, 6, 12)},
+       R(10, 11, 12),
        {R(5, 6, 12), R(10, 1, 12)}},
-      {"closes the circle", {R(0, 3, 12), R(6, 9, 12)}, R(3, 6, 12),
-       {R(0, 9, 12)}},
+      {"closes the circle", {R(0, 3, 12), R(6, 9, 12)}, R(3, 6, 12), {R(0, 9, 12)}},
       {"covers everything", {R(0, 3, 12), R(6, 9, 12)}, R(9, 0, 12), {R(6, 3, 12)}},
       {"fills the last gap", {R(0, 3, 12), R(6, 9, 12)}, R(4, 5, 12), {R(0, 9, 12)}},
       {"fills both gaps", {R(0, 3, 12), R(6, 9, 12)}, R(4, 11, 12), {R(0, 11, 12)}},
@@ -263,7 +264,9 @@ TEST(CircularRange, SetSubtractSplitsAndRemoves) {
       {"splits a wrapping range", {R(9, 4, 12)}, R(0, 0, 12), {R(1, 4, 12), R(9, 11, 12)}},
       {"splits the whole", {CircularRange::whole(12)}, R(11, 0, 12), {R(1, 10, 12)}},
       {"cuts both ends of one range", {R(2, 9, 12)}, R(8, 3, 12), {R(4, 7, 12)}},
-      {"trims two ranges, removes one", {R(0, 2, 12), R(4, 5, 12), R(7, 9, 12)}, R(2, 8, 12),
+      {"trims two ranges, removes one",
+       {R(0, 2, 12), R(4, 5, 12), R(7, 9, 12)},
+       R(2, 8, 12),
        {R(0, 1, 12), R(9, 9, 12)}},
       {"whole removes all", {R(0, 2, 12), R(7, 9, 12)}, CircularRange::whole(12), {}},
       {"apart leaves all", {R(0, 2, 12), R(7, 9, 12)}, R(4, 5, 12), {R(0, 2, 12), R(7, 9, 12)}},

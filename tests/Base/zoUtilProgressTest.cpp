@@ -41,7 +41,8 @@ TEST(Progress, SetClampsAndIgnoresNonFiniteFractions) {
   double const inf = std::numeric_limits<double>::infinity();
   struct Case {
     double fraction, expect;
-  } const cases[] = {{0.5, 0.5}, {-2.0, 0.0}, {7.0, 1.0}, {std::nan(""), 0.25}, {inf, 0.25}, {-inf, 0.25}};
+  } const cases[] = {{0.5, 0.5},           {-2.0, 0.0}, {7.0, 1.0},
+                     {std::nan(""), 0.25}, {inf, 0.25}, {-inf, 0.25}};
   for (Case const& c : cases) {
     Progress p;
     p.set(0.25);
@@ -79,7 +80,8 @@ TEST(Progress, CancellationReachesDescendantsOnly) {
   EXPECT_TRUE(grandchild.cancelled());
   EXPECT_FALSE(root.cancelled());
 
-  // A child rebound to an uncancelled parent is free again; one bound under a cancelled root is not.
+  // A child rebound to an uncancelled parent is free again; one bound under a cancelled root is
+  // not.
   root.subPhase(0.25, grandchild);
   EXPECT_FALSE(grandchild.cancelled());
   root.cancel();

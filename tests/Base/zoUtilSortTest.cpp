@@ -64,7 +64,8 @@ TEST(SMPSort, TwoEndedMergeMeetsExactlyAndKeepsFirstPieceTiesAhead) {
     ThreadPool pool(threads);
     for (int n = 0; n <= 41; ++n) {
       for (int keyRange : {1, 3, 1000}) {
-        SCOPED_TRACE(testing::Message() << threads << " threads, n " << n << ", keys in [0, " << keyRange << ")");
+        SCOPED_TRACE(testing::Message()
+                     << threads << " threads, n " << n << ", keys in [0, " << keyRange << ")");
         std::vector<int> keys(static_cast<std::size_t>(n));
         for (int& k : keys)
           k = int(rng() % unsigned(keyRange));
@@ -122,7 +123,8 @@ TEST(SMPSort, OneThreadAndAllThreadsGiveTheSameOrder) {
     Ordering order(n);
     zoUtil::smpSort(*pool, order.data(), order.size(), cmp);
     // Distinct keys leave one possible order.
-    EXPECT_TRUE(std::equal(order.data(), order.data() + n, serial.data())) << pool->getNumThreads() << " threads";
+    EXPECT_TRUE(std::equal(order.data(), order.data() + n, serial.data()))
+        << pool->getNumThreads() << " threads";
   }
 }
 

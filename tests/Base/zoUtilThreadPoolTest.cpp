@@ -39,7 +39,7 @@ TEST(ThreadedAlgBlockRange, FirstRemainderBlocksHoldOneMoreAndTileTheRange) {
     std::vector<int> sizes;
   };
   Case const cases[] = {
-      {10, 4, {3, 3, 2, 2}}, {8, 4, {2, 2, 2, 2}}, {2, 4, {1, 1, 0, 0}}, {0, 3, {0, 0, 0}},
+      {10, 4, {3, 3, 2, 2}}, {8, 4, {2, 2, 2, 2}}, {2, 4, {1, 1, 0, 0}},     {0, 3, {0, 0, 0}},
       {7, 1, {7}},           {1, 2, {1, 0}},       {17, 5, {4, 4, 3, 3, 3}},
   };
   for (Case const& c : cases) {
@@ -233,7 +233,8 @@ TEST(ThreadPool, NestedRunInsideAChunkRunsSeriallyOnThatThread) {
     ThreadPool pool(threads);
     ThreadPool other(3);
     for (ThreadPool* inner : {&pool, &other, &ThreadPool::get()}) {
-      SCOPED_TRACE(testing::Message() << threads << " outer threads, inner " << inner->getNumThreads());
+      SCOPED_TRACE(testing::Message()
+                   << threads << " outer threads, inner " << inner->getNumThreads());
       NestingAlg alg(*inner);
       pool.run(alg);
       EXPECT_TRUE(alg.initOk);
@@ -351,10 +352,11 @@ TEST(ThreadedChunkAlg, EveryChunkOnceOnDistinctThreadIndices) {
 // one past the count before it stops, can never wrap into negative chunks.
 TEST(ThreadedChunkAlg, ChunkCountIsClampedBelowTheClaimCounterLimit) {
   int const top = ThreadedChunkAlg::maxChunkCount;
-  EXPECT_LE(top, INT_MAX - 1024);  // a pool has at most 1024 threads
+  EXPECT_LE(top, INT_MAX - 1024); // a pool has at most 1024 threads
   struct Case {
     int set, expect;
-  } const cases[] = {{INT_MAX, top}, {INT_MAX - 1, top}, {top + 1, top}, {top, top}, {top - 1, top - 1}};
+  } const cases[] = {
+      {INT_MAX, top}, {INT_MAX - 1, top}, {top + 1, top}, {top, top}, {top - 1, top - 1}};
   for (Case const& c : cases) {
     ChunkCheckAlg alg;
     alg.setChunkCount(c.set);
@@ -454,17 +456,15 @@ TEST(ParallelFor, ChunksTileTheRangeInOrder) {
     int threads, n, grain;
   };
   // One thread or n <= grain: one chunk; otherwise min(4 T, ceil(n / grain)) chunks.
-  Case const cases[] = {{1, 100000, 10}, {4, 10, 10},  {4, 11, 10},   {4, 1000, 1},
-                        {8, 7, 1},       {3, 100, 0},  {4, 100000, 4096}};
+  Case const cases[] = {{1, 100000, 10}, {4, 10, 10}, {4, 11, 10},      {4, 1000, 1},
+                        {8, 7, 1},       {3, 100, 0}, {4, 100000, 4096}};
   for (Case const& k : cases) {
-    SCOPED_TRACE(testing::Message() << k.threads << " threads, n " << k.n << ", grain "
-                                    << k.grain);
+    SCOPED_TRACE(testing::Message() << k.threads << " threads, n " << k.n << ", grain " << k.grain);
     ThreadPool pool(k.threads);
     int const chunks = parallelChunkCount(pool, k.n, k.grain);
     int const grain = k.grain < 1 ? 1 : k.grain;
-    int const expected = k.threads == 1 || k.n <= grain
-                             ? 1
-                             : std::min(4 * k.threads, (k.n + grain - 1) / grain);
+    int const expected =
+        k.threads == 1 || k.n <= grain ? 1 : std::min(4 * k.threads, (k.n + grain - 1) / grain);
     EXPECT_EQ(chunks, expected);
     RecordedBlocks r(chunks);
     parallelFor(pool, k.n, k.grain, [&](int b, int e, int chunk) {

@@ -40,7 +40,8 @@ inline bool matchesFormat(std::string const& text, std::string const& format) {
     return pos > start;
   };
   for (std::size_t f = 0; f < format.size(); ++f) {
-    if (format[f] == '%' && f + 1 < format.size() && (format[f + 1] == 'f' || format[f + 1] == 'd')) {
+    if (format[f] == '%' && f + 1 < format.size() &&
+        (format[f + 1] == 'f' || format[f + 1] == 'd')) {
       bool const isFloat = format[++f] == 'f';
       if (t < text.size() && text[t] == '-')
         ++t;

@@ -28,12 +28,18 @@ CompactMesh copyOf(std::vector<MeshVertex> const& v, std::vector<MeshTriangle> c
 
 int badCorner(int k, int numVertices) {
   switch (k % 6) {
-  case 0: return numVertices;
-  case 1: return numVertices + 100;
-  case 2: return INT_MAX;
-  case 3: return -1;
-  case 4: return -5;
-  default: return INT_MIN;
+  case 0:
+    return numVertices;
+  case 1:
+    return numVertices + 100;
+  case 2:
+    return INT_MAX;
+  case 3:
+    return -1;
+  case 4:
+    return -5;
+  default:
+    return INT_MIN;
   }
 }
 

@@ -45,7 +45,7 @@ public:
   explicit NoticeLog(zoGeom::Entity const& entity) {
     entity.modificationSignal().addCallback(
         new zoRTB::FunctionArgMember<zoGeom::EntityModification&, NoticeLog>(this,
-                                                                              &NoticeLog::note),
+                                                                             &NoticeLog::note),
         m_client);
   }
   void note(zoGeom::EntityModification& mod) {

@@ -14,9 +14,9 @@ std::string meshPath(std::string const& name);
 } // namespace zoTest
 
 // Skips the current test, with a clear message, when the real meshes are not there.
-#define ZO_REQUIRE_MESHES()                                                                   \
-  do {                                                                                         \
-    if (zoTest::meshPath("bunny.obj").empty())                                                 \
-      GTEST_SKIP() << "real meshes not found in " << zoTest::meshDir()                         \
-                   << " (set ZOGEOM_MESH_DIR)";                                                \
+#define ZO_REQUIRE_MESHES()                                                                        \
+  do {                                                                                             \
+    if (zoTest::meshPath("bunny.obj").empty())                                                     \
+      GTEST_SKIP() << "real meshes not found in " << zoTest::meshDir()                             \
+                   << " (set ZOGEOM_MESH_DIR)";                                                    \
   } while (0)

@@ -19,7 +19,8 @@ bool readObj(std::string const& path, zoGeom::CompactMesh& mesh) {
   std::vector<int> face;
   std::string line;
   while (std::getline(in, line)) {
-    if (line.size() < 2 || (line[0] != 'v' && line[0] != 'f') || (line[1] != ' ' && line[1] != '\t'))
+    if (line.size() < 2 || (line[0] != 'v' && line[0] != 'f') ||
+        (line[1] != ' ' && line[1] != '\t'))
       continue;
     std::istringstream words(line.substr(2));
     if (line[0] == 'v') {

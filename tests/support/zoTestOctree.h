@@ -29,8 +29,7 @@ std::vector<float> deepestPoints(int clusterChild);
 
 // The voxels a leaf walk (valid / get / next) reports, in order, each checked to be a leaf;
 // stops (and fails) beyond any plausible length.
-template <class It>
-std::vector<int> walkVoxels(It& it) {
+template <class It> std::vector<int> walkVoxels(It& it) {
   std::vector<int> voxels;
   while (it.valid()) {
     zoGeom::OctreeIterator const leaf = it.get();

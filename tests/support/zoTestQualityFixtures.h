@@ -33,11 +33,10 @@ inline zoGeom::MeshAdjTris adjacencyOf(zoGeom::CompactMesh const& mesh) {
 inline void buildWeldedCube(zoGeom::CompactMesh& mesh, float scale = 1.0f) {
   std::vector<float> xyz;
   for (int i = 0; i < 8; ++i)
-    xyz.insert(xyz.end(), {scale * float(i & 1), scale * float((i >> 1) & 1),
-                           scale * float((i >> 2) & 1)});
-  setMesh(xyz,
-          {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
-           2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5},
+    xyz.insert(xyz.end(),
+               {scale * float(i & 1), scale * float((i >> 1) & 1), scale * float((i >> 2) & 1)});
+  setMesh(xyz, {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
+                2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5},
           mesh);
 }
 

@@ -51,8 +51,8 @@ inline void addTaggedVertexData(zoGeom::PointMesh& mesh, bool normalsComputed) {
 // Every per-vertex array of after holds, at new vertex i, the values old vertex tag(i) had in
 // before; remap sends that vertex to i and it is the highest old vertex remap sends there.
 // Floats are compared bit for bit, so NaN positions count as carried.
-inline void expectVertexDataFollows(zoGeom::PointMesh const& before,
-                                    zoGeom::PointMesh const& after, zoGeom::Remap const& remap) {
+inline void expectVertexDataFollows(zoGeom::PointMesh const& before, zoGeom::PointMesh const& after,
+                                    zoGeom::Remap const& remap) {
   int const numNew = after.getNumVertices();
   ASSERT_EQ(remap.getNumNew(), numNew);
   ASSERT_EQ(remap.size(), before.getNumVertices());
@@ -88,10 +88,9 @@ struct Notice {
   std::vector<int> triangleMap;
   int triangleNew = -1;
   bool normalsModified = false, normalsValid = false, uvsModified = false, uvsValid = false,
-       stsModified = false, stsValid = false, coloursValid = false,
-       triangleNormalsValid = false, triangleNormalsModified = false, trianglesModified = false,
-       stripsAndFansModified = false, linesModified = false, lineStripsModified = false,
-       polysModified = false;
+       stsModified = false, stsValid = false, coloursValid = false, triangleNormalsValid = false,
+       triangleNormalsModified = false, trianglesModified = false, stripsAndFansModified = false,
+       linesModified = false, lineStripsModified = false, polysModified = false;
   std::vector<std::string> attribs;
 };
 

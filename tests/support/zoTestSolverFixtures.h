@@ -67,4 +67,4 @@ inline std::vector<double> denseSolve(zoGeom::SparseMatrix const& m, std::vector
   return b;
 }
 
-}  // namespace zoTest
+} // namespace zoTest

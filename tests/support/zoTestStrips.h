@@ -44,8 +44,8 @@ inline zo::vector<Tri> stripTriangles(zoGeom::CompactMesh const& m, bool dropDeg
     int const n = s.getLengths()[r];
     for (int j = 2; j < n; ++j) {
       int const* q = p + at;
-      Tri const t = j % 2 == 0 ? canonical(q[j - 2], q[j - 1], q[j])
-                               : canonical(q[j - 1], q[j - 2], q[j]);
+      Tri const t =
+          j % 2 == 0 ? canonical(q[j - 2], q[j - 1], q[j]) : canonical(q[j - 1], q[j - 2], q[j]);
       if (!dropDegenerate || !degenerate(t))
         out.push_back(t);
     }

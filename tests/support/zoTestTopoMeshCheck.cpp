@@ -69,8 +69,9 @@ std::string checkTopoMesh(TopoMesh const& mesh, bool sameDirectionTwins) {
         r.fail("half-edge ", h.id(), " has a dead twin");
       else if (t == h || t.twin() != h)
         r.fail("half-edge ", h.id(), ": twin not symmetric");
-      else if (t.origin() == h.origin() ? !sameDirectionTwins || t.destination() != h.destination()
-                                        : (t.origin() != h.destination() || t.destination() != h.origin()))
+      else if (t.origin() == h.origin()
+                   ? !sameDirectionTwins || t.destination() != h.destination()
+                   : (t.origin() != h.destination() || t.destination() != h.origin()))
         r.fail("half-edge ", h.id(), ": twin does not join the same two vertices the other way");
     }
   }
@@ -97,8 +98,8 @@ std::string checkTopoMesh(TopoMesh const& mesh, bool sameDirectionTwins) {
       r.fail("face ", f.id(), ": cycle of ", n, " half-edges, corner count ", f.numVertices());
   }
   if (nv != mesh.numVertices() || ne != mesh.numEdges() || nf != mesh.numFaces())
-    r.fail("counts ", mesh.numVertices(), "/", mesh.numEdges(), "/", mesh.numFaces(), " but lists ", nv, "/",
-           ne, "/", nf);
+    r.fail("counts ", mesh.numVertices(), "/", mesh.numEdges(), "/", mesh.numFaces(), " but lists ",
+           nv, "/", ne, "/", nf);
   for (auto const& [v, count] : outCount) {
     if (v.valence() != count)
       r.fail("vertex ", v.id(), ": valence ", v.valence(), " but ", count, " half-edges leave it");
@@ -127,12 +128,13 @@ std::string dumpTopoMesh(TopoMesh const& mesh) {
   std::ostringstream out;
   out.precision(17);
   for (TopoMeshVertex v = mesh.firstVertex(); v; v = v.nextInList())
-    out << "v" << v.id() << " (" << v.point().x << "," << v.point().y << "," << v.point().z << ") first "
-        << (v.firstEdge() ? int(v.firstEdge().id()) : -1) << " valence " << v.valence() << "\n";
+    out << "v" << v.id() << " (" << v.point().x << "," << v.point().y << "," << v.point().z
+        << ") first " << (v.firstEdge() ? int(v.firstEdge().id()) : -1) << " valence "
+        << v.valence() << "\n";
   auto id = [](TopoMeshEdge e) { return e ? int(e.id()) : -1; };
   for (TopoMeshEdge h = mesh.firstEdge(); h; h = h.nextInList())
-    out << "e" << h.id() << " o" << h.origin().id() << " n" << id(h.next()) << " p" << id(h.prev()) << " t"
-        << id(h.twin()) << " f" << h.face().id() << "\n";
+    out << "e" << h.id() << " o" << h.origin().id() << " n" << id(h.next()) << " p" << id(h.prev())
+        << " t" << id(h.twin()) << " f" << h.face().id() << "\n";
   for (TopoMeshFace f = mesh.firstFace(); f; f = f.nextInList())
     out << "f" << f.id() << " first " << id(f.firstEdge()) << " n" << f.numVertices() << "\n";
   return out.str();

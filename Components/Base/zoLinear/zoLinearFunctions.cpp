@@ -10,7 +10,8 @@ namespace zoLinear {
 
 double distance(Point const& p, Line const& line) {
   Vector const w = p - line.origin;
-  if (!line.direction.isValid()) return w.length();
+  if (!line.direction.isValid())
+    return w.length();
   // |w x d| with a unit d: no cancellation near the foot point.
   return cross(w, line.direction).length();
 }
@@ -20,7 +21,8 @@ double angle(Vector const& a, Vector const& b) {
 }
 
 Vector rotate(Vector const& v, Normal const& axis, double ang) {
-  if (!axis.isValid()) return v;
+  if (!axis.isValid())
+    return v;
   double const c = std::cos(ang), s = std::sin(ang);
   // v cos + (k x v) sin + k (k . v)(1 - cos).
   return (c * v + s * cross(axis, v)) + ((1.0 - c) * dot(axis, v)) * axis;
@@ -28,7 +30,8 @@ Vector rotate(Vector const& v, Normal const& axis, double ang) {
 
 bool isParallel(Vector const& a, Vector const& b, double tol) {
   double const la = a.length(), lb = b.length();
-  if (!(la > 0.0) || !(lb > 0.0)) return false;
+  if (!(la > 0.0) || !(lb > 0.0))
+    return false;
   return std::fabs(dot(a, b)) / (la * lb) >= tol;
 }
 
@@ -56,7 +59,8 @@ Line intersect(Plane const& a, Plane const& b, bool& ok) {
   ok = c2 > perpendicular2Tol;
   Line line;
   line.origin = a.point;
-  if (!ok) return line;
+  if (!ok)
+    return line;
   line.direction = Normal(c);
   // X = pa + beta (nb - k na) lies on both planes and is nearest pa: with k = na . nb and
   // h = nb . (pb - pa), beta = h / (1 - k^2), and 1 - k^2 = |na x nb|^2 for unit normals.
@@ -71,7 +75,8 @@ Point intersect(Line const& a, Line const& b, bool& ok, double tol) {
   Vector const c = cross(a.direction, b.direction);
   double const c2 = c.length2();
   ok = c2 > tol;
-  if (!ok) return a.origin;
+  if (!ok)
+    return a.origin;
   // The parameter on a of the common perpendicular: ((ob - oa) x db) . c / |c|^2.
   double const t = dot(cross(b.origin - a.origin, b.direction), c) / c2;
   return a.eval(t);
@@ -80,14 +85,16 @@ Point intersect(Line const& a, Line const& b, bool& ok, double tol) {
 Point intersect(Line const& line, Plane const& plane, bool& ok, double tol) {
   double const dn = dot(line.direction, plane.normal);
   ok = dn * dn > tol;
-  if (!ok) return line.origin;
+  if (!ok)
+    return line.origin;
   return line.eval(-plane.eval(line.origin) / dn);
 }
 
 int intersectCylinder(Line const& line, Line const& axis, double radius, double& t0, double& t1) {
   Normal const& d = line.direction;
   Normal const& a = axis.direction;
-  if (!(cross(d, a).length2() > perpendicular2Tol)) return 0;
+  if (!(cross(d, a).length2() > perpendicular2Tol))
+    return 0;
   // Work in the plane perpendicular to the axis: |w + t dp| = radius.
   Vector const w0 = line.origin - axis.origin;
   Vector const w = w0 - dot(w0, a) * a;
@@ -96,7 +103,8 @@ int intersectCylinder(Line const& line, Line const& axis, double radius, double&
   double const tc = -dot(w, dp) / A;
   double const dmin2 = (w + tc * dp).length2();
   double const h2 = (radius * radius - dmin2) / A;
-  if (!(radius >= 0.0) || !(h2 >= 0.0)) return -1;
+  if (!(radius >= 0.0) || !(h2 >= 0.0))
+    return -1;
   double const h = std::sqrt(h2);
   t0 = tc - h;
   t1 = tc + h;
@@ -109,7 +117,8 @@ namespace {
 double segmentParam(Point2 const& p, Point2 const& a, Point2 const& b) {
   Vector2 const e = b - a;
   double const e2 = e.length2();
-  if (!(e2 > 0.0)) return 0.0;
+  if (!(e2 > 0.0))
+    return 0.0;
   double t = dot(p - a, e) / e2;
   return t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : t);
 }
@@ -125,7 +134,7 @@ double distanceToLine(Point2 const& p, Point2 const& a, Vector2 const& e) {
 
 double clamp01(double t) { return t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : t); }
 
-}  // namespace
+} // namespace
 
 bool doLineSegmentsIntersect(Point2 const& p0, Point2 const& p1, Point2 const& a, Point2 const& b,
                              double& t, Point2& x, bool& single, double tol) {
@@ -145,7 +154,8 @@ bool doLineSegmentsIntersect(Point2 const& p0, Point2 const& p1, Point2 const& a
     double const ta = dot(a - p0, u) / u2, tb = dot(b - p0, u) / u2;
     double const lo = std::fmax(0.0, std::fmin(ta, tb));
     double const hi = std::fmin(1.0, std::fmax(ta, tb));
-    if ((lo - hi) * lu > tol) return false;
+    if ((lo - hi) * lu > tol)
+      return false;
     if ((hi - lo) * lu > tol) {
       single = false;
       t = lo;
@@ -177,19 +187,22 @@ bool doLineSegmentsIntersect(Point2 const& p0, Point2 const& p1, Point2 const& a
                           distanceToSegment(a, p0, p1), distanceToSegment(b, p0, p1)};
   int best = 0;
   for (int k = 1; k < 4; ++k)
-    if (dist[k] < dist[best]) best = k;
-  if (!(dist[best] <= tol)) return false;
+    if (dist[k] < dist[best])
+      best = k;
+  if (!(dist[best] <= tol))
+    return false;
   t = best == 0 ? 0.0 : best == 1 ? 1.0 : segmentParam(best == 2 ? a : b, p0, p1);
   x = p0 + t * u;
   single = true;
   return true;
 }
 
-bool doesRayIntersectLineSegment(Point2 const& rayOrigin, Vector2 const& dir,
-                                 Point2 const& v0, Point2 const& v1, double& rayParam, double& edgeParam,
+bool doesRayIntersectLineSegment(Point2 const& rayOrigin, Vector2 const& dir, Point2 const& v0,
+                                 Point2 const& v1, double& rayParam, double& edgeParam,
                                  bool& single, double tol) {
   double const d2 = dir.length2();
-  if (!(d2 > 0.0)) return false;
+  if (!(d2 > 0.0))
+    return false;
   double const ld = std::sqrt(d2);
   Vector2 const e = v1 - v0;
   double const le = e.length();
@@ -201,7 +214,8 @@ bool doesRayIntersectLineSegment(Point2 const& rayOrigin, Vector2 const& dir,
     // Collinear: the overlap point nearest the origin.
     double const r0 = dot(v0 - rayOrigin, dir) / d2, r1 = dot(v1 - rayOrigin, dir) / d2;
     double const rlo = std::fmin(r0, r1), rhi = std::fmax(r0, r1);
-    if (rhi * ld < -tol) return false;
+    if (rhi * ld < -tol)
+      return false;
     double const start = std::fmax(0.0, rlo);
     rayParam = start;
     edgeParam = r1 != r0 ? clamp01((start - r0) / (r1 - r0)) : 0.0;
@@ -224,17 +238,18 @@ bool doesRayIntersectLineSegment(Point2 const& rayOrigin, Vector2 const& dir,
 
   // Touching within tol: an edge end near the ray, or the ray origin near the edge.
   double const f0 = rayFoot(v0), f1 = rayFoot(v1);
-  double const dist[3] = {distance(v0, rayOrigin + f0 * dir),
-                          distance(v1, rayOrigin + f1 * dir),
+  double const dist[3] = {distance(v0, rayOrigin + f0 * dir), distance(v1, rayOrigin + f1 * dir),
                           distanceToSegment(rayOrigin, v0, v1)};
   int best = 0;
   for (int k = 1; k < 3; ++k)
-    if (dist[k] < dist[best]) best = k;
-  if (!(dist[best] <= tol)) return false;
+    if (dist[k] < dist[best])
+      best = k;
+  if (!(dist[best] <= tol))
+    return false;
   rayParam = best == 0 ? f0 : best == 1 ? f1 : 0.0;
   edgeParam = best == 0 ? 0.0 : best == 1 ? 1.0 : segmentParam(rayOrigin, v0, v1);
   single = true;
   return true;
 }
 
-}  // namespace zoLinear
+} // namespace zoLinear

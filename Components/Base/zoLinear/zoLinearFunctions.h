@@ -18,7 +18,9 @@ namespace zoLinear {
 // Products and lengths (a Normal is read as a Vector)
 
 inline double dot(Vector const& a, Vector const& b) { return (a.x * b.x + a.y * b.y) + a.z * b.z; }
-inline float dot(VectorFlt const& a, VectorFlt const& b) { return (a.x * b.x + a.y * b.y) + a.z * b.z; }
+inline float dot(VectorFlt const& a, VectorFlt const& b) {
+  return (a.x * b.x + a.y * b.y) + a.z * b.z;
+}
 inline double dot(Vector2 const& a, Vector2 const& b) { return a.x * b.x + a.y * b.y; }
 inline float dot(Vector2Flt const& a, Vector2Flt const& b) { return a.x * b.x + a.y * b.y; }
 
@@ -62,9 +64,12 @@ ZO_BASE_API double distance(Point const& p, Line const& line);
 
 // The gap between two ranges; 0 when they overlap or touch, and when either is empty.
 inline double distance(Range1d const& a, Range1d const& b) {
-  if (a.isEmpty() || b.isEmpty()) return 0.0;
-  if (a.hi < b.lo) return b.lo - a.hi;
-  if (b.hi < a.lo) return a.lo - b.hi;
+  if (a.isEmpty() || b.isEmpty())
+    return 0.0;
+  if (a.hi < b.lo)
+    return b.lo - a.hi;
+  if (b.hi < a.lo)
+    return a.lo - b.hi;
   return 0.0;
 }
 
@@ -73,15 +78,27 @@ inline double distance(Range1d const& a, Range1d const& b) {
 // (inclusive, so equivalent(a, a, 0) holds); matrices by the largest element difference <= tol.
 
 inline bool equivalent(Point const& a, Point const& b, double tol) { return distance(a, b) <= tol; }
-inline bool equivalent(Vector const& a, Vector const& b, double tol) { return (b - a).length() <= tol; }
-inline bool equivalent(Point2 const& a, Point2 const& b, double tol) { return distance(a, b) <= tol; }
-inline bool equivalent(Vector2 const& a, Vector2 const& b, double tol) { return (b - a).length() <= tol; }
+inline bool equivalent(Vector const& a, Vector const& b, double tol) {
+  return (b - a).length() <= tol;
+}
+inline bool equivalent(Point2 const& a, Point2 const& b, double tol) {
+  return distance(a, b) <= tol;
+}
+inline bool equivalent(Vector2 const& a, Vector2 const& b, double tol) {
+  return (b - a).length() <= tol;
+}
 // A vector against zero: length <= tol.
 inline bool equivalent(Vector2 const& v, double tol) { return v.length() <= tol; }
 inline bool equivalent(Vector const& v, double tol) { return v.length() <= tol; }
-inline bool equivalent(PointFlt const& a, PointFlt const& b, float tol) { return distance(a, b) <= tol; }
-inline bool equivalent(VectorFlt const& a, VectorFlt const& b, float tol) { return (b - a).length() <= tol; }
-inline bool equivalent(Point2Flt const& a, Point2Flt const& b, float tol) { return distance(a, b) <= tol; }
+inline bool equivalent(PointFlt const& a, PointFlt const& b, float tol) {
+  return distance(a, b) <= tol;
+}
+inline bool equivalent(VectorFlt const& a, VectorFlt const& b, float tol) {
+  return (b - a).length() <= tol;
+}
+inline bool equivalent(Point2Flt const& a, Point2Flt const& b, float tol) {
+  return distance(a, b) <= tol;
+}
 ZO_BASE_API bool equivalent(AffineMatrix const& a, AffineMatrix const& b, double tol);
 ZO_BASE_API bool equivalent(AffineMatrixFlt const& a, AffineMatrixFlt const& b, float tol);
 
@@ -137,13 +154,15 @@ inline Point combine(int n, double const* weights, Point const* values) {
 }
 inline Vector combine(int n, double const* weights, Vector const* values) {
   Vector r;
-  for (int i = 0; i < n; ++i) r += weights[i] * values[i];
+  for (int i = 0; i < n; ++i)
+    r += weights[i] * values[i];
   return r;
 }
 // The plain (unweighted, unnormalised) sum of n vectors; zero when n <= 0.
 inline Vector combine(int n, Vector const* values) {
   Vector r;
-  for (int i = 0; i < n; ++i) r += values[i];
+  for (int i = 0; i < n; ++i)
+    r += values[i];
   return r;
 }
 
@@ -194,10 +213,13 @@ ZO_BASE_API Point intersect(Line const& line, Plane const& plane, bool& ok, doub
 // The common part [max lo, min hi]. Ends that cross by no more than tol give the single value at
 // their midpoint; farther apart, or when either is empty, the result is empty.
 inline Range1d intersect(Range1d const& a, Range1d const& b, double tol) {
-  if (a.isEmpty() || b.isEmpty()) return Range1d();
+  if (a.isEmpty() || b.isEmpty())
+    return Range1d();
   Range1d r(a.lo > b.lo ? a.lo : b.lo, a.hi < b.hi ? a.hi : b.hi);
-  if (r.hi >= r.lo) return r;
-  if (r.hi < r.lo - tol) return Range1d();
+  if (r.hi >= r.lo)
+    return r;
+  if (r.hi < r.lo - tol)
+    return Range1d();
   double const mid = 0.5 * (r.lo + r.hi);
   return Range1d(mid, mid);
 }
@@ -222,8 +244,7 @@ ZO_BASE_API bool doLineSegmentsIntersect(Point2 const& p0, Point2 const& p1, Poi
 // single: false for a collinear overlap; the parameters then give the overlap point nearest the
 // ray origin. A zero dir gives false. Outputs are set only when true is returned.
 ZO_BASE_API bool doesRayIntersectLineSegment(Point2 const& origin, Vector2 const& dir,
-                                             Point2 const& v0, Point2 const& v1,
-                                             double& rayParam, double& edgeParam, bool& single,
-                                             double tol);
+                                             Point2 const& v0, Point2 const& v1, double& rayParam,
+                                             double& edgeParam, bool& single, double tol);
 
-}  // namespace zoLinear
+} // namespace zoLinear

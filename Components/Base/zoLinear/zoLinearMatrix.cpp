@@ -32,22 +32,25 @@ bool linearCofactors(double const* m, double* c, double& det) {
   return std::fabs(det) > epsilonTol * r0 * r1 * r2;
 }
 
-}  // namespace
+} // namespace
 
 AffineMatrix AffineMatrix::inverse() const {
   AffineMatrix r = *this;
-  if (!r.invert()) return AffineMatrix();
+  if (!r.invert())
+    return AffineMatrix();
   return r;
 }
 
 bool AffineMatrix::invert() {
   double c[9];
   double det = 0.0;
-  if (!linearCofactors(m, c, det)) return false;
+  if (!linearCofactors(m, c, det))
+    return false;
   AffineMatrix r;
   // The inverse of the linear part is the transposed cofactor matrix over det.
   for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) r.m[i * 3 + j] = c[j * 3 + i] / det;
+    for (int j = 0; j < 3; ++j)
+      r.m[i * 3 + j] = c[j * 3 + i] / det;
   // p = (p' - t) L^-1, so the new translation is -t L^-1.
   Vector const t = -(Vector(m[9], m[10], m[11]) * r);
   r.m[9] = t.x;
@@ -73,21 +76,25 @@ AffineMatrix AffineMatrix::normalMatrix(bool& ok) const {
   double det = 0.0;
   ok = linearCofactors(m, c, det);
   AffineMatrix r;
-  if (!ok) return r;
+  if (!ok)
+    return r;
   // (L^-1)^T = cofactors / det; times sign(det) that is cofactors / |det|.
   double const ad = std::fabs(det);
-  for (int i = 0; i < 9; ++i) r.m[i] = c[i] / ad;
+  for (int i = 0; i < 9; ++i)
+    r.m[i] = c[i] / ad;
   return r;
 }
 
 AffineMatrix& AffineMatrix::mirror(Plane const& plane) {
-  if (!plane.isValid()) return *this;
+  if (!plane.isValid())
+    return *this;
   Normal const& n = plane.normal;
   // p' = p - 2 ((p - P) . n) n: linear part I - 2 n n^T (symmetric), translation 2 (P . n) n.
   double const nv[3] = {n.x, n.y, n.z};
   AffineMatrix R;
   for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) R.m[i * 3 + j] = (i == j ? 1.0 : 0.0) - 2.0 * nv[i] * nv[j];
+    for (int j = 0; j < 3; ++j)
+      R.m[i * 3 + j] = (i == j ? 1.0 : 0.0) - 2.0 * nv[i] * nv[j];
   double const pd = 2.0 * dot(plane.point.asVector(), n);
   R.m[9] = pd * n.x;
   R.m[10] = pd * n.y;
@@ -97,15 +104,17 @@ AffineMatrix& AffineMatrix::mirror(Plane const& plane) {
 }
 
 AffineMatrix& AffineMatrix::rotate(Normal const& from, Normal const& to) {
-  if (!from.isValid() || !to.isValid()) return *this;
+  if (!from.isValid() || !to.isValid())
+    return *this;
   Vector const axisVec = cross(from, to);
   double const c = dot(from, to);
   Normal axis(axisVec);
   double ang = std::atan2(axisVec.length(), c);
   if (!axis.isValid()) {
-    if (c > 0.0) return *this;  // the same direction
+    if (c > 0.0)
+      return *this; // the same direction
     axis = from.orthogonalVector();
-    ang = 3.14159265358979323846;  // a half turn
+    ang = 3.14159265358979323846; // a half turn
   }
   // Row i of a row-vector matrix is the image of axis i.
   AffineMatrix R;
@@ -123,14 +132,16 @@ AffineMatrix& AffineMatrix::rotate(Normal const& from, Normal const& to) {
 
 bool equivalent(AffineMatrix const& a, AffineMatrix const& b, double tol) {
   for (int i = 0; i < 12; ++i)
-    if (!(std::fabs(a.m[i] - b.m[i]) <= tol)) return false;
+    if (!(std::fabs(a.m[i] - b.m[i]) <= tol))
+      return false;
   return true;
 }
 
 bool equivalent(AffineMatrixFlt const& a, AffineMatrixFlt const& b, float tol) {
   for (int i = 0; i < 12; ++i)
-    if (!(std::fabs(a.m[i] - b.m[i]) <= tol)) return false;
+    if (!(std::fabs(a.m[i] - b.m[i]) <= tol))
+      return false;
   return true;
 }
 
-}  // namespace zoLinear
+} // namespace zoLinear

@@ -76,7 +76,8 @@ struct ZO_BASE_API AffineMatrixFlt {
   explicit constexpr AffineMatrixFlt(float s) : m{s, 0, 0, 0, s, 0, 0, 0, s, 0, 0, 0} {}
   // Rounds each element to float.
   explicit AffineMatrixFlt(AffineMatrix const& d) : m{} {
-    for (int i = 0; i < 12; ++i) m[i] = static_cast<float>(d.m[i]);
+    for (int i = 0; i < 12; ++i)
+      m[i] = static_cast<float>(d.m[i]);
   }
 
   float& operator[](int i) { return m[i]; }
@@ -87,7 +88,8 @@ struct ZO_BASE_API AffineMatrixFlt {
 };
 
 inline AffineMatrix::AffineMatrix(AffineMatrixFlt const& f) : m{} {
-  for (int i = 0; i < 12; ++i) m[i] = f.m[i];
+  for (int i = 0; i < 12; ++i)
+    m[i] = f.m[i];
 }
 
 inline constexpr AffineMatrix AffineMatrix::Identity{};
@@ -121,8 +123,7 @@ inline VectorFlt operator*(VectorFlt const& v, AffineMatrixFlt const& a) {
 }
 
 namespace detail {
-template <class T>
-inline void affineProduct(T const* a, T const* b, T* c) {
+template <class T> inline void affineProduct(T const* a, T const* b, T* c) {
   for (int r = 0; r < 4; ++r) {
     for (int k = 0; k < 3; ++k) {
       T s = (a[r * 3] * b[k] + a[r * 3 + 1] * b[3 + k]) + a[r * 3 + 2] * b[6 + k];
@@ -130,7 +131,7 @@ inline void affineProduct(T const* a, T const* b, T* c) {
     }
   }
 }
-}  // namespace detail
+} // namespace detail
 
 // The matrix that applies a, then b.
 inline AffineMatrix operator*(AffineMatrix const& a, AffineMatrix const& b) {
@@ -165,7 +166,8 @@ struct ProjMatrixFlt {
   constexpr ProjMatrixFlt() : m{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1} {}
   // Rounds each element to float.
   explicit ProjMatrixFlt(ProjMatrix const& d) : m{} {
-    for (int i = 0; i < 16; ++i) m[i] = static_cast<float>(d.m[i]);
+    for (int i = 0; i < 16; ++i)
+      m[i] = static_cast<float>(d.m[i]);
   }
 
   float& operator[](int i) { return m[i]; }
@@ -173,7 +175,8 @@ struct ProjMatrixFlt {
 };
 
 inline ProjMatrix::ProjMatrix(ProjMatrixFlt const& f) : m{} {
-  for (int i = 0; i < 16; ++i) m[i] = f.m[i];
+  for (int i = 0; i < 16; ++i)
+    m[i] = f.m[i];
 }
 
 inline HPoint operator*(HPoint const& p, ProjMatrix const& a) {
@@ -189,9 +192,10 @@ inline ProjMatrix operator*(ProjMatrix const& a, ProjMatrix const& b) {
   ProjMatrix c;
   for (int r = 0; r < 4; ++r)
     for (int k = 0; k < 4; ++k)
-      c.m[r * 4 + k] = ((a.m[r * 4] * b.m[k] + a.m[r * 4 + 1] * b.m[4 + k]) +
-                        a.m[r * 4 + 2] * b.m[8 + k]) + a.m[r * 4 + 3] * b.m[12 + k];
+      c.m[r * 4 + k] =
+          ((a.m[r * 4] * b.m[k] + a.m[r * 4 + 1] * b.m[4 + k]) + a.m[r * 4 + 2] * b.m[8 + k]) +
+          a.m[r * 4 + 3] * b.m[12 + k];
   return c;
 }
 
-}  // namespace zoLinear
+} // namespace zoLinear

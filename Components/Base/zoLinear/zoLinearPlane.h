@@ -45,8 +45,9 @@ struct ParamPlane {
       axis1.normalize();
       axis2.normalize();
     }
-    normal = Vector((axis1.y * axis2.z - axis1.z * axis2.y), (axis1.z * axis2.x - axis1.x * axis2.z),
-                    (axis1.x * axis2.y - axis1.y * axis2.x));
+    normal =
+        Vector((axis1.y * axis2.z - axis1.z * axis2.y), (axis1.z * axis2.x - axis1.x * axis2.z),
+               (axis1.x * axis2.y - axis1.y * axis2.x));
   }
 
   Point eval(double u, double v) const { return (origin + u * axis1) + v * axis2; }
@@ -88,13 +89,16 @@ struct ParamLine {
   // A zero direction gives the origin.
   Point projectBounded(Point const& p, double lo, double hi) const {
     double const d2 = direction.length2();
-    if (!(d2 > 0.0)) return origin;
+    if (!(d2 > 0.0))
+      return origin;
     Vector const w = p - origin;
     double t = ((w.x * direction.x + w.y * direction.y) + w.z * direction.z) / d2;
-    if (t < lo) t = lo;
-    if (t > hi) t = hi;
+    if (t < lo)
+      t = lo;
+    if (t > hi)
+      t = hi;
     return eval(t);
   }
 };
 
-}  // namespace zoLinear
+} // namespace zoLinear

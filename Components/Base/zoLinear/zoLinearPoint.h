@@ -24,17 +24,41 @@ struct VectorFlt {
   float& operator[](int i) { return i == 0 ? x : (i == 1 ? y : z); }
   float operator[](int i) const { return i == 0 ? x : (i == 1 ? y : z); }
 
-  VectorFlt& operator+=(VectorFlt const& v) { x += v.x; y += v.y; z += v.z; return *this; }
-  VectorFlt& operator-=(VectorFlt const& v) { x -= v.x; y -= v.y; z -= v.z; return *this; }
-  VectorFlt& operator*=(float s) { x *= s; y *= s; z *= s; return *this; }
-  VectorFlt& operator/=(float s) { x /= s; y /= s; z /= s; return *this; }
+  VectorFlt& operator+=(VectorFlt const& v) {
+    x += v.x;
+    y += v.y;
+    z += v.z;
+    return *this;
+  }
+  VectorFlt& operator-=(VectorFlt const& v) {
+    x -= v.x;
+    y -= v.y;
+    z -= v.z;
+    return *this;
+  }
+  VectorFlt& operator*=(float s) {
+    x *= s;
+    y *= s;
+    z *= s;
+    return *this;
+  }
+  VectorFlt& operator/=(float s) {
+    x /= s;
+    y /= s;
+    z /= s;
+    return *this;
+  }
 
   float length2() const { return (x * x + y * y) + z * z; }
   float length() const { return std::sqrt(length2()); }
   // Scales to unit length and returns the length before; a zero vector stays zero.
   float normalize() {
     float const len = length();
-    if (len > 0.0f) { x /= len; y /= len; z /= len; }
+    if (len > 0.0f) {
+      x /= len;
+      y /= len;
+      z /= len;
+    }
     return len;
   }
 };
@@ -50,24 +74,48 @@ struct PointFlt {
   float& operator[](int i) { return i == 0 ? x : (i == 1 ? y : z); }
   float operator[](int i) const { return i == 0 ? x : (i == 1 ? y : z); }
 
-  PointFlt& operator+=(VectorFlt const& v) { x += v.x; y += v.y; z += v.z; return *this; }
-  PointFlt& operator-=(VectorFlt const& v) { x -= v.x; y -= v.y; z -= v.z; return *this; }
+  PointFlt& operator+=(VectorFlt const& v) {
+    x += v.x;
+    y += v.y;
+    z += v.z;
+    return *this;
+  }
+  PointFlt& operator-=(VectorFlt const& v) {
+    x -= v.x;
+    y -= v.y;
+    z -= v.z;
+    return *this;
+  }
 
   constexpr VectorFlt asVector() const { return VectorFlt(x, y, z); }
 };
 
-inline VectorFlt operator+(VectorFlt const& a, VectorFlt const& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-inline VectorFlt operator-(VectorFlt const& a, VectorFlt const& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+inline VectorFlt operator+(VectorFlt const& a, VectorFlt const& b) {
+  return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+inline VectorFlt operator-(VectorFlt const& a, VectorFlt const& b) {
+  return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
 inline VectorFlt operator-(VectorFlt const& a) { return {-a.x, -a.y, -a.z}; }
 inline VectorFlt operator*(float s, VectorFlt const& a) { return {s * a.x, s * a.y, s * a.z}; }
 inline VectorFlt operator*(VectorFlt const& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
 inline VectorFlt operator/(VectorFlt const& a, float s) { return {a.x / s, a.y / s, a.z / s}; }
-inline VectorFlt operator-(PointFlt const& a, PointFlt const& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-inline PointFlt operator+(PointFlt const& a, VectorFlt const& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-inline PointFlt operator-(PointFlt const& a, VectorFlt const& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-inline bool operator==(VectorFlt const& a, VectorFlt const& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+inline VectorFlt operator-(PointFlt const& a, PointFlt const& b) {
+  return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+inline PointFlt operator+(PointFlt const& a, VectorFlt const& b) {
+  return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+inline PointFlt operator-(PointFlt const& a, VectorFlt const& b) {
+  return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+inline bool operator==(VectorFlt const& a, VectorFlt const& b) {
+  return a.x == b.x && a.y == b.y && a.z == b.z;
+}
 inline bool operator!=(VectorFlt const& a, VectorFlt const& b) { return !(a == b); }
-inline bool operator==(PointFlt const& a, PointFlt const& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+inline bool operator==(PointFlt const& a, PointFlt const& b) {
+  return a.x == b.x && a.y == b.y && a.z == b.z;
+}
 inline bool operator!=(PointFlt const& a, PointFlt const& b) { return !(a == b); }
 
 // ------------------------------------------------------------------------------------------------
@@ -83,17 +131,41 @@ struct Vector {
   double& operator[](int i) { return i == 0 ? x : (i == 1 ? y : z); }
   double operator[](int i) const { return i == 0 ? x : (i == 1 ? y : z); }
 
-  Vector& operator+=(Vector const& v) { x += v.x; y += v.y; z += v.z; return *this; }
-  Vector& operator-=(Vector const& v) { x -= v.x; y -= v.y; z -= v.z; return *this; }
-  Vector& operator*=(double s) { x *= s; y *= s; z *= s; return *this; }
-  Vector& operator/=(double s) { x /= s; y /= s; z /= s; return *this; }
+  Vector& operator+=(Vector const& v) {
+    x += v.x;
+    y += v.y;
+    z += v.z;
+    return *this;
+  }
+  Vector& operator-=(Vector const& v) {
+    x -= v.x;
+    y -= v.y;
+    z -= v.z;
+    return *this;
+  }
+  Vector& operator*=(double s) {
+    x *= s;
+    y *= s;
+    z *= s;
+    return *this;
+  }
+  Vector& operator/=(double s) {
+    x /= s;
+    y /= s;
+    z /= s;
+    return *this;
+  }
 
   double length2() const { return (x * x + y * y) + z * z; }
   double length() const { return std::sqrt(length2()); }
   // Scales to unit length and returns the length before; a zero vector stays zero.
   double normalize() {
     double const len = length();
-    if (len > 0.0) { x /= len; y /= len; z /= len; }
+    if (len > 0.0) {
+      x /= len;
+      y /= len;
+      z /= len;
+    }
     return len;
   }
   // A non-zero vector perpendicular to this one, not of unit length: the cross product with the
@@ -127,8 +199,18 @@ struct Point {
   double& operator[](int i) { return i == 0 ? x : (i == 1 ? y : z); }
   double operator[](int i) const { return i == 0 ? x : (i == 1 ? y : z); }
 
-  Point& operator+=(Vector const& v) { x += v.x; y += v.y; z += v.z; return *this; }
-  Point& operator-=(Vector const& v) { x -= v.x; y -= v.y; z -= v.z; return *this; }
+  Point& operator+=(Vector const& v) {
+    x += v.x;
+    y += v.y;
+    z += v.z;
+    return *this;
+  }
+  Point& operator-=(Vector const& v) {
+    x -= v.x;
+    y -= v.y;
+    z -= v.z;
+    return *this;
+  }
 
   constexpr Vector asVector() const { return Vector(x, y, z); }
 };
@@ -139,18 +221,32 @@ inline PointFlt::PointFlt(Point const& p)
 
 inline constexpr Point origin{0.0, 0.0, 0.0};
 
-inline Vector operator+(Vector const& a, Vector const& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-inline Vector operator-(Vector const& a, Vector const& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+inline Vector operator+(Vector const& a, Vector const& b) {
+  return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+inline Vector operator-(Vector const& a, Vector const& b) {
+  return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
 inline Vector operator-(Vector const& a) { return {-a.x, -a.y, -a.z}; }
 inline Vector operator*(double s, Vector const& a) { return {s * a.x, s * a.y, s * a.z}; }
 inline Vector operator*(Vector const& a, double s) { return {a.x * s, a.y * s, a.z * s}; }
 inline Vector operator/(Vector const& a, double s) { return {a.x / s, a.y / s, a.z / s}; }
-inline Vector operator-(Point const& a, Point const& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-inline Point operator+(Point const& a, Vector const& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-inline Point operator-(Point const& a, Vector const& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-inline bool operator==(Vector const& a, Vector const& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+inline Vector operator-(Point const& a, Point const& b) {
+  return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+inline Point operator+(Point const& a, Vector const& b) {
+  return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+inline Point operator-(Point const& a, Vector const& b) {
+  return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+inline bool operator==(Vector const& a, Vector const& b) {
+  return a.x == b.x && a.y == b.y && a.z == b.z;
+}
 inline bool operator!=(Vector const& a, Vector const& b) { return !(a == b); }
-inline bool operator==(Point const& a, Point const& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+inline bool operator==(Point const& a, Point const& b) {
+  return a.x == b.x && a.y == b.y && a.z == b.z;
+}
 inline bool operator!=(Point const& a, Point const& b) { return !(a == b); }
 
 // A unit vector, or the zero vector when it was made from a vector that cannot be normalised.
@@ -159,10 +255,13 @@ inline bool operator!=(Point const& a, Point const& b) { return !(a == b); }
 // Invalid only for a zero or non-finite input: tiny but non-zero vectors still give a unit normal.
 struct Normal : Vector {
   constexpr Normal() = default;
-  Normal(Vector const& v) { set(v.x, v.y, v.z); }  // NOLINT: implicit, normalises
+  Normal(Vector const& v) { set(v.x, v.y, v.z); } // NOLINT: implicit, normalises
   Normal(double x_, double y_, double z_) { set(x_, y_, z_); }
 
-  Normal& operator=(Vector const& v) { set(v.x, v.y, v.z); return *this; }
+  Normal& operator=(Vector const& v) {
+    set(v.x, v.y, v.z);
+    return *this;
+  }
 
   // Normalises (p[0], p[1], p[2]).
   void set(double const* p) { set(p[0], p[1], p[2]); }
@@ -175,7 +274,7 @@ struct Normal : Vector {
   static const Normal unitY;
   static const Normal unitZ;
 
- private:
+private:
   struct Raw {};
   constexpr Normal(Raw, double x_, double y_, double z_) : Vector(x_, y_, z_) {}
   friend Normal operator-(Normal const& n);
@@ -187,17 +286,23 @@ inline void Normal::set(double x_, double y_, double z_) {
   // takes the direct path.
   if (len2 >= std::numeric_limits<double>::min() && std::isfinite(len2)) {
     double const len = std::sqrt(len2);
-    x = x_ / len; y = y_ / len; z = z_ / len;
+    x = x_ / len;
+    y = y_ / len;
+    z = z_ / len;
     return;
   }
   x = y = z = 0.0;
-  if (!std::isfinite(x_) || !std::isfinite(y_) || !std::isfinite(z_)) return;
+  if (!std::isfinite(x_) || !std::isfinite(y_) || !std::isfinite(z_))
+    return;
   // The squared length under- or overflowed: scale by the largest component first.
   double const m = std::fmax(std::fabs(x_), std::fmax(std::fabs(y_), std::fabs(z_)));
-  if (m == 0.0) return;
+  if (m == 0.0)
+    return;
   double const sx = x_ / m, sy = y_ / m, sz = z_ / m;
   double const l = std::sqrt((sx * sx + sy * sy) + sz * sz);
-  x = sx / l; y = sy / l; z = sz / l;
+  x = sx / l;
+  y = sy / l;
+  z = sz / l;
 }
 
 inline constexpr Normal Normal::unitX{Normal::Raw{}, 1.0, 0.0, 0.0};
@@ -209,9 +314,11 @@ inline Normal operator-(Normal const& n) { return Normal(Normal::Raw{}, -n.x, -n
 
 inline Vector Vector::orthogonalVector() const {
   double const ax = std::fabs(x), ay = std::fabs(y), az = std::fabs(z);
-  if (ax <= ay && ax <= az) return Vector(0.0, z, -y);  // this x (1, 0, 0)
-  if (ay <= az) return Vector(-z, 0.0, x);              // this x (0, 1, 0)
-  return Vector(y, -x, 0.0);                            // this x (0, 0, 1)
+  if (ax <= ay && ax <= az)
+    return Vector(0.0, z, -y); // this x (1, 0, 0)
+  if (ay <= az)
+    return Vector(-z, 0.0, x); // this x (0, 1, 0)
+  return Vector(y, -x, 0.0);   // this x (0, 0, 1)
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -226,17 +333,36 @@ struct Vector2 {
   double& operator[](int i) { return i == 0 ? x : y; }
   double operator[](int i) const { return i == 0 ? x : y; }
 
-  Vector2& operator+=(Vector2 const& v) { x += v.x; y += v.y; return *this; }
-  Vector2& operator-=(Vector2 const& v) { x -= v.x; y -= v.y; return *this; }
-  Vector2& operator*=(double s) { x *= s; y *= s; return *this; }
-  Vector2& operator/=(double s) { x /= s; y /= s; return *this; }
+  Vector2& operator+=(Vector2 const& v) {
+    x += v.x;
+    y += v.y;
+    return *this;
+  }
+  Vector2& operator-=(Vector2 const& v) {
+    x -= v.x;
+    y -= v.y;
+    return *this;
+  }
+  Vector2& operator*=(double s) {
+    x *= s;
+    y *= s;
+    return *this;
+  }
+  Vector2& operator/=(double s) {
+    x /= s;
+    y /= s;
+    return *this;
+  }
 
   double length2() const { return x * x + y * y; }
   double length() const { return std::sqrt(length2()); }
   // Scales to unit length and returns the length before; a zero vector stays zero.
   double normalize() {
     double const len = length();
-    if (len > 0.0) { x /= len; y /= len; }
+    if (len > 0.0) {
+      x /= len;
+      y /= len;
+    }
     return len;
   }
 };
@@ -250,8 +376,16 @@ struct Point2 {
   double& operator[](int i) { return i == 0 ? x : y; }
   double operator[](int i) const { return i == 0 ? x : y; }
 
-  Point2& operator+=(Vector2 const& v) { x += v.x; y += v.y; return *this; }
-  Point2& operator-=(Vector2 const& v) { x -= v.x; y -= v.y; return *this; }
+  Point2& operator+=(Vector2 const& v) {
+    x += v.x;
+    y += v.y;
+    return *this;
+  }
+  Point2& operator-=(Vector2 const& v) {
+    x -= v.x;
+    y -= v.y;
+    return *this;
+  }
 
   constexpr Vector2 asVector() const { return Vector2(x, y); }
 };
@@ -281,10 +415,26 @@ struct Vector2Flt {
   float& operator[](int i) { return i == 0 ? x : y; }
   float operator[](int i) const { return i == 0 ? x : y; }
 
-  Vector2Flt& operator+=(Vector2Flt const& v) { x += v.x; y += v.y; return *this; }
-  Vector2Flt& operator-=(Vector2Flt const& v) { x -= v.x; y -= v.y; return *this; }
-  Vector2Flt& operator*=(float s) { x *= s; y *= s; return *this; }
-  Vector2Flt& operator/=(float s) { x /= s; y /= s; return *this; }
+  Vector2Flt& operator+=(Vector2Flt const& v) {
+    x += v.x;
+    y += v.y;
+    return *this;
+  }
+  Vector2Flt& operator-=(Vector2Flt const& v) {
+    x -= v.x;
+    y -= v.y;
+    return *this;
+  }
+  Vector2Flt& operator*=(float s) {
+    x *= s;
+    y *= s;
+    return *this;
+  }
+  Vector2Flt& operator/=(float s) {
+    x /= s;
+    y /= s;
+    return *this;
+  }
 
   float length2() const { return x * x + y * y; }
   float length() const { return std::sqrt(length2()); }
@@ -302,18 +452,36 @@ struct Point2Flt {
   float& operator[](int i) { return i == 0 ? x : y; }
   float operator[](int i) const { return i == 0 ? x : y; }
 
-  Point2Flt& operator+=(Vector2Flt const& v) { x += v.x; y += v.y; return *this; }
-  Point2Flt& operator-=(Vector2Flt const& v) { x -= v.x; y -= v.y; return *this; }
+  Point2Flt& operator+=(Vector2Flt const& v) {
+    x += v.x;
+    y += v.y;
+    return *this;
+  }
+  Point2Flt& operator-=(Vector2Flt const& v) {
+    x -= v.x;
+    y -= v.y;
+    return *this;
+  }
 };
 
-inline Vector2Flt operator+(Vector2Flt const& a, Vector2Flt const& b) { return {a.x + b.x, a.y + b.y}; }
-inline Vector2Flt operator-(Vector2Flt const& a, Vector2Flt const& b) { return {a.x - b.x, a.y - b.y}; }
+inline Vector2Flt operator+(Vector2Flt const& a, Vector2Flt const& b) {
+  return {a.x + b.x, a.y + b.y};
+}
+inline Vector2Flt operator-(Vector2Flt const& a, Vector2Flt const& b) {
+  return {a.x - b.x, a.y - b.y};
+}
 inline Vector2Flt operator-(Vector2Flt const& a) { return {-a.x, -a.y}; }
 inline Vector2Flt operator*(float s, Vector2Flt const& a) { return {s * a.x, s * a.y}; }
 inline Vector2Flt operator*(Vector2Flt const& a, float s) { return {a.x * s, a.y * s}; }
-inline Vector2Flt operator-(Point2Flt const& a, Point2Flt const& b) { return {a.x - b.x, a.y - b.y}; }
-inline Point2Flt operator+(Point2Flt const& a, Vector2Flt const& b) { return {a.x + b.x, a.y + b.y}; }
-inline Point2Flt operator-(Point2Flt const& a, Vector2Flt const& b) { return {a.x - b.x, a.y - b.y}; }
+inline Vector2Flt operator-(Point2Flt const& a, Point2Flt const& b) {
+  return {a.x - b.x, a.y - b.y};
+}
+inline Point2Flt operator+(Point2Flt const& a, Vector2Flt const& b) {
+  return {a.x + b.x, a.y + b.y};
+}
+inline Point2Flt operator-(Point2Flt const& a, Vector2Flt const& b) {
+  return {a.x - b.x, a.y - b.y};
+}
 inline bool operator==(Point2Flt const& a, Point2Flt const& b) { return a.x == b.x && a.y == b.y; }
 inline bool operator!=(Point2Flt const& a, Point2Flt const& b) { return !(a == b); }
 
@@ -340,4 +508,4 @@ struct HPoint {
   }
 };
 
-}  // namespace zoLinear
+} // namespace zoLinear

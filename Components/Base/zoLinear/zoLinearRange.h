@@ -21,8 +21,10 @@ struct Range1d {
   bool isEmpty() const { return !(lo <= hi); }
 
   void include(double v) {
-    if (v < lo) lo = v;
-    if (v > hi) hi = v;
+    if (v < lo)
+      lo = v;
+    if (v > hi)
+      hi = v;
   }
   double getMin() const { return lo; }
   double getMax() const { return hi; }
@@ -44,10 +46,14 @@ struct Range2d {
   bool isEmpty() const { return !(lo.x <= hi.x && lo.y <= hi.y); }
 
   void include(Point2 const& p) {
-    if (p.x < lo.x) lo.x = p.x;
-    if (p.x > hi.x) hi.x = p.x;
-    if (p.y < lo.y) lo.y = p.y;
-    if (p.y > hi.y) hi.y = p.y;
+    if (p.x < lo.x)
+      lo.x = p.x;
+    if (p.x > hi.x)
+      hi.x = p.x;
+    if (p.y < lo.y)
+      lo.y = p.y;
+    if (p.y > hi.y)
+      hi.y = p.y;
   }
   Point2 const& getMin() const { return lo; }
   Point2 const& getMax() const { return hi; }
@@ -83,7 +89,8 @@ struct Range3d {
   }
   // The smallest range holding the n points; empty when n <= 0 or points is null.
   Range3d(Point const* points, int n) {
-    for (int i = 0; points && i < n; ++i) include(points[i]);
+    for (int i = 0; points && i < n; ++i)
+      include(points[i]);
   }
 
   void setUnbounded() { *this = Range3d(); }
@@ -91,12 +98,15 @@ struct Range3d {
 
   void include(Point const& p) {
     for (int k = 0; k < 3; ++k) {
-      if (p[k] < lo[k]) lo[k] = p[k];
-      if (p[k] > hi[k]) hi[k] = p[k];
+      if (p[k] < lo[k])
+        lo[k] = p[k];
+      if (p[k] > hi[k])
+        hi[k] = p[k];
     }
   }
   void include(Range3d const& r) {
-    if (r.isEmpty()) return;
+    if (r.isEmpty())
+      return;
     include(r.lo);
     include(r.hi);
   }
@@ -111,11 +121,13 @@ struct Range3d {
   // Whether the ranges overlap or lie at most tol apart on every axis; false when either is
   // empty.
   bool intersects(Range3d const& r, double tol) const {
-    if (isEmpty() || r.isEmpty()) return false;
+    if (isEmpty() || r.isEmpty())
+      return false;
     for (int k = 0; k < 3; ++k)
-      if (r.lo[k] > hi[k] + tol || lo[k] > r.hi[k] + tol) return false;
+      if (r.lo[k] > hi[k] + tol || lo[k] > r.hi[k] + tol)
+        return false;
     return true;
   }
 };
 
-}  // namespace zoLinear
+} // namespace zoLinear

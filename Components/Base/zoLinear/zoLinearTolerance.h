@@ -16,4 +16,4 @@ inline constexpr double perpendicular2Tol = 1e-12;
 // A cosine between directions: at or above it two directions count as parallel.
 inline constexpr double parallelTol = 0.999999;
 
-}  // namespace zoLinear
+} // namespace zoLinear

@@ -149,10 +149,9 @@ SignalClient::~SignalClient() { disconnectAll(); }
 void SignalClient::add(std::shared_ptr<SignalBase::connectionItem> const& item) {
   std::lock_guard<std::mutex> hold(m_mutex);
   // Links to items whose signal died are dropped here, so a long-lived client does not grow.
-  m_items.erase(std::remove_if(m_items.begin(), m_items.end(),
-                               [](std::weak_ptr<SignalBase::connectionItem> const& w) {
-                                 return w.expired();
-                               }),
+  m_items.erase(std::remove_if(
+                    m_items.begin(), m_items.end(),
+                    [](std::weak_ptr<SignalBase::connectionItem> const& w) { return w.expired(); }),
                 m_items.end());
   m_items.push_back(item);
 }

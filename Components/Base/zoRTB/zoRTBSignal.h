@@ -53,7 +53,8 @@ private:
 };
 
 // Calls a member function of two arguments on an object that the binder does not own.
-template <class A1, class A2, class Class> class Function2ArgsMember : public Function2Args<A1, A2> {
+template <class A1, class A2, class Class>
+class Function2ArgsMember : public Function2Args<A1, A2> {
 public:
   using Method = void (Class::*)(A1, A2);
   Function2ArgsMember(Class* object, Method method) : m_object(object), m_method(method) {}
@@ -181,7 +182,9 @@ private:
 template <class T> class SignalArg : public SignalBase {
 public:
   ConnectionId addCallback(FunctionArg<T>* fn) { return connect(fn, nullptr); }
-  ConnectionId addCallback(FunctionArg<T>* fn, SignalClient& client) { return connect(fn, &client); }
+  ConnectionId addCallback(FunctionArg<T>* fn, SignalClient& client) {
+    return connect(fn, &client);
+  }
 
   // Calls every active callback with arg, in connection order, on the caller's thread.
   void emit(T arg) const {

@@ -51,12 +51,12 @@ private:
   std::atomic<Progress*> m_parent{nullptr};
   std::atomic<bool> m_cancelled{false};
   // The rest is guarded by one lock shared by all progress objects (updates are rare).
-  double m_value = 0.0;     // fraction of the whole range
-  double m_lo = 0.0;        // this object's whole range inside the parent's whole range
+  double m_value = 0.0; // fraction of the whole range
+  double m_lo = 0.0;    // this object's whole range inside the parent's whole range
   double m_hi = 1.0;
-  double m_phaseLo = 0.0;   // current phase inside the whole range
+  double m_phaseLo = 0.0; // current phase inside the whole range
   double m_phaseHi = 1.0;
-  double m_next = 0.0;      // where the next sub-phase starts, in the whole range
+  double m_next = 0.0; // where the next sub-phase starts, in the whole range
   std::string m_caption;
 };
 

@@ -51,7 +51,8 @@ private:
 // cmp must be a strict weak ordering; n < 0 or a null data counts as empty.
 template <class T, class Cmp> class SMPSortPiecewise : public ThreadedAlg {
 public:
-  SMPSortPiecewise(T* data, int n, Cmp cmp) : m_data(data), m_n(data && n > 0 ? n : 0), m_cmp(cmp) {}
+  SMPSortPiecewise(T* data, int n, Cmp cmp)
+      : m_data(data), m_n(data && n > 0 ? n : 0), m_cmp(cmp) {}
 
   void execute(int chunk, int count) override {
     int const mid = (m_n + 1) / 2;

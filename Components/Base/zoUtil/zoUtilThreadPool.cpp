@@ -238,8 +238,8 @@ void ThreadPool::Impl::runParallel() {
 
   // Close the slots no worker has claimed yet; they count as released.
   std::uint64_t s = state.load(std::memory_order_acquire);
-  while (!state.compare_exchange_weak(s, makeState(gen, count, count),
-                                      std::memory_order_acq_rel, std::memory_order_acquire)) {
+  while (!state.compare_exchange_weak(s, makeState(gen, count, count), std::memory_order_acq_rel,
+                                      std::memory_order_acquire)) {
   }
   int unclaimed = count - stateTaken(s);
   released.fetch_add(unclaimed + 1);

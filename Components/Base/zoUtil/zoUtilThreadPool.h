@@ -137,9 +137,7 @@ constexpr std::size_t cacheLineSize = 64;
 
 // One chunk's or thread's partial result on a cache line of its own, so that neighbouring
 // slots written by different threads never share a line.
-template <class T> struct alignas(cacheLineSize) PaddedSlot {
-  T value{};
-};
+template <class T> struct alignas(cacheLineSize) PaddedSlot { T value{}; };
 
 namespace detail {
 // Runs body(begin, end, chunk) for every non-empty block of a chunked split of [0, n).

@@ -22,8 +22,7 @@ MeshAdjVertices::MeshAdjVertices(int numVertices, int maxCount, int* offsets, in
       m_numVertices(numVertices > 0 && offsets && rows ? numVertices : 0), m_maxCount(maxCount) {}
 
 MeshAdjVertices::MeshAdjVertices(MeshAdjVertices const& other)
-    : zo::ReferenceCount(other), m_numVertices(other.m_numVertices),
-      m_maxCount(other.m_maxCount) {
+    : zo::ReferenceCount(other), m_numVertices(other.m_numVertices), m_maxCount(other.m_maxCount) {
   if (m_numVertices == 0)
     return;
   // The rows array ends after the row that ends last, wherever it lies: rows need not be in

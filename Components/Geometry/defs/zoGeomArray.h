@@ -145,15 +145,13 @@ private:
     else
       return V();
   }
-  static bool equal(K const& a, K const& b) {
-    return !zo::less<K>()(a, b) && !zo::less<K>()(b, a);
-  }
+  static bool equal(K const& a, K const& b) { return !zo::less<K>()(a, b) && !zo::less<K>()(b, a); }
   // Index of the first entry with this key, or -1.
   int firstIndex(K const& key) const {
     if (m_sorted) {
-      auto it = std::lower_bound(
-          m_entries.begin(), m_entries.end(), key,
-          [](Entry const& e, K const& k) { return zo::less<K>()(e.key, k); });
+      auto it =
+          std::lower_bound(m_entries.begin(), m_entries.end(), key,
+                           [](Entry const& e, K const& k) { return zo::less<K>()(e.key, k); });
       return it != m_entries.end() && equal(it->key, key) ? static_cast<int>(it - m_entries.begin())
                                                           : -1;
     }

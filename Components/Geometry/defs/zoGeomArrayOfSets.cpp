@@ -29,8 +29,8 @@ ArrayOfSets::ArrayOfSets(int numSets, int numElements)
 
 ArrayOfSets::ArrayOfSets(ArrayOfSets const& other)
     : m_starts(copied(other.m_numSets, other.m_starts.get())),
-      m_elements(copied(other.m_numElements, other.m_elements.get())),
-      m_numSets(other.m_numSets), m_numElements(other.m_numElements) {}
+      m_elements(copied(other.m_numElements, other.m_elements.get())), m_numSets(other.m_numSets),
+      m_numElements(other.m_numElements) {}
 
 ArrayOfSets& ArrayOfSets::operator=(ArrayOfSets const& other) {
   if (this != &other) {

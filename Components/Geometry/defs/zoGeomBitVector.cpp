@@ -11,7 +11,9 @@ namespace {
 
 int popcount(std::uint32_t w) { return __builtin_popcount(w); }
 
-std::size_t wordsFor(int n) { return static_cast<std::size_t>((static_cast<long long>(n) + 31) / 32); }
+std::size_t wordsFor(int n) {
+  return static_cast<std::size_t>((static_cast<long long>(n) + 31) / 32);
+}
 
 } // namespace
 

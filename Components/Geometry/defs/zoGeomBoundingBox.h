@@ -40,19 +40,23 @@ public:
     m_b[0] = m_b[1] = m_b[2] = FLT_MAX;
     m_b[3] = m_b[4] = m_b[5] = -FLT_MAX;
   }
-  bool isValid() const {
-    return m_b[0] <= m_b[3] && m_b[1] <= m_b[4] && m_b[2] <= m_b[5];
-  }
+  bool isValid() const { return m_b[0] <= m_b[3] && m_b[1] <= m_b[4] && m_b[2] <= m_b[5]; }
   bool isEmpty() const { return !isValid(); }
 
   // Grows the box to hold the point; the empty box becomes the point's degenerate box.
   void include(float x, float y, float z) {
-    if (x < m_b[0]) m_b[0] = x;
-    if (y < m_b[1]) m_b[1] = y;
-    if (z < m_b[2]) m_b[2] = z;
-    if (x > m_b[3]) m_b[3] = x;
-    if (y > m_b[4]) m_b[4] = y;
-    if (z > m_b[5]) m_b[5] = z;
+    if (x < m_b[0])
+      m_b[0] = x;
+    if (y < m_b[1])
+      m_b[1] = y;
+    if (z < m_b[2])
+      m_b[2] = z;
+    if (x > m_b[3])
+      m_b[3] = x;
+    if (y > m_b[4])
+      m_b[4] = y;
+    if (z > m_b[5])
+      m_b[5] = z;
   }
   void include(float const* xyz) { include(xyz[0], xyz[1], xyz[2]); }
   void include(zoLinear::PointFlt const& p);

@@ -67,7 +67,8 @@ void CompactMesh::copyTriangles(int n, int const* indices) {
   if (m_triangles.empty())
     return;
   if (indices)
-    std::memcpy(static_cast<void*>(m_triangles.data()), indices, m_triangles.size() * sizeof(MeshTriangle));
+    std::memcpy(static_cast<void*>(m_triangles.data()), indices,
+                m_triangles.size() * sizeof(MeshTriangle));
   else
     std::fill(m_triangles.begin(), m_triangles.end(), MeshTriangle());
 }

@@ -48,7 +48,9 @@ public:
   void copyTriangles(int n, int const* indices);
 
   // Triangle normals, three floats per triangle; null when absent.
-  float* getTriangleNormals() { return m_hasTriangleNormals ? dataOrNull(m_triangleNormals) : nullptr; }
+  float* getTriangleNormals() {
+    return m_hasTriangleNormals ? dataOrNull(m_triangleNormals) : nullptr;
+  }
   float const* getTriangleNormals() const {
     return m_hasTriangleNormals ? dataOrNull(m_triangleNormals) : nullptr;
   }

@@ -46,7 +46,8 @@ void Frustum::set(zoLinear::Point const corners[8]) {
     zoLinear::Point const c = average(m_corners, q, 4);
     // The diagonals' cross product stays defined when one edge of the quad collapses (a pyramid
     // apex or a degenerate near cap).
-    zoLinear::Vector n = cross(m_corners[q[2]] - m_corners[q[0]], m_corners[q[3]] - m_corners[q[1]]);
+    zoLinear::Vector n =
+        cross(m_corners[q[2]] - m_corners[q[0]], m_corners[q[3]] - m_corners[q[1]]);
     zoLinear::Plane pl(c, zoLinear::Normal(n));
     if (pl.eval(inside) > 0.0)
       pl.normal = -pl.normal;

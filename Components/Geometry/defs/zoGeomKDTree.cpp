@@ -27,8 +27,8 @@ constexpr int kBucket = 8;
 inline bool lessNaNLast(float a, float b) { return a < b || (b != b && a == a); }
 
 inline bool inBox(float const* p, float const* box) {
-  return box[0] <= p[0] && p[0] <= box[3] && box[1] <= p[1] && p[1] <= box[4] &&
-         box[2] <= p[2] && p[2] <= box[5];
+  return box[0] <= p[0] && p[0] <= box[3] && box[1] <= p[1] && p[1] <= box[4] && box[2] <= p[2] &&
+         p[2] <= box[5];
 }
 
 // Median splits over [lo, hi), each on the longest side of the node's cell (the root cell is

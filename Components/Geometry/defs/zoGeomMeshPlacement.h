@@ -13,7 +13,8 @@ struct MeshPlacement {
   CompactMesh* mesh = nullptr;
 
   MeshPlacement() = default;
-  MeshPlacement(zoLinear::AffineMatrixFlt const& m, CompactMesh* placed) : matrix(m), mesh(placed) {}
+  MeshPlacement(zoLinear::AffineMatrixFlt const& m, CompactMesh* placed)
+      : matrix(m), mesh(placed) {}
 };
 
 // Which per-vertex array an operation reads. Other values may be passed; readers reject them.

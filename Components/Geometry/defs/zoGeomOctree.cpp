@@ -29,8 +29,8 @@ Octree::Octree(int count, float const* xyz, BoundingBox const& box, bool, int le
   }
 
   auto const split = [](float lo, float hi) { return splitValue(lo, hi); };
-  detail::buildPointTree<3, Node, &Node::voxel>(count, xyz, box, m_leafSize, MaxDepth,
-                                                split, m_nodes, m_points, m_depth, m_numVoxels);
+  detail::buildPointTree<3, Node, &Node::voxel>(count, xyz, box, m_leafSize, MaxDepth, split,
+                                                m_nodes, m_points, m_depth, m_numVoxels);
 }
 
 void Octree::swap(Octree& other) {

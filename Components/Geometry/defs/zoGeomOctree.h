@@ -125,9 +125,7 @@ private:
   int m_leafSize = 1;
 };
 
-inline bool OctreeIterator::isLeaf() const {
-  return m_tree && m_tree->m_nodes[m_node].voxel >= 0;
-}
+inline bool OctreeIterator::isLeaf() const { return m_tree && m_tree->m_nodes[m_node].voxel >= 0; }
 inline int OctreeIterator::getVoxel() const { return m_tree ? m_tree->m_nodes[m_node].voxel : -1; }
 inline int OctreeIterator::getChildMask() const {
   return m_tree ? (int)m_tree->m_nodes[m_node].childMask : 0;

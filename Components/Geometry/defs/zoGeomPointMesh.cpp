@@ -22,8 +22,8 @@ PointMesh::PointMesh(int numVertices) : m_numVertices(std::max(0, numVertices)) 
 }
 
 PointMesh::PointMesh(PointMesh const& other)
-    : Entity(other), m_numVertices(other.m_numVertices),
-      m_normalsComputed(other.m_normalsComputed), m_selectedVertices(other.m_selectedVertices) {
+    : Entity(other), m_numVertices(other.m_numVertices), m_normalsComputed(other.m_normalsComputed),
+      m_selectedVertices(other.m_selectedVertices) {
   m_attributes.reserve(other.m_attributes.size());
   for (auto const& a : other.m_attributes)
     m_attributes.push_back(std::make_unique<MeshAttributes>(*a));

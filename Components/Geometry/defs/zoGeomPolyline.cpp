@@ -23,8 +23,8 @@ template <class V> void locate(V const* v, int n, double param, int& i, double& 
     s = 1.0;
     return;
   }
-  V const* hit = std::upper_bound(v, v + n, param,
-                                  [](double t, V const& a) { return t < a.param; });
+  V const* hit =
+      std::upper_bound(v, v + n, param, [](double t, V const& a) { return t < a.param; });
   i = (int)(hit - v) - 1;
   if (i > n - 2)
     i = n - 2;
@@ -122,8 +122,8 @@ zoLinear::Range3d Polyline::getBoundingBox() const {
 // ------------------------------------------------------------------------------------------------
 // Polyline2d
 
-Polyline2d::Polyline2d(zo::vector<zoLinear::Point2> const& points,
-                       zo::vector<double> const& params, bool closed)
+Polyline2d::Polyline2d(zo::vector<zoLinear::Point2> const& points, zo::vector<double> const& params,
+                       bool closed)
     : m_closed(closed) {
   m_vertices.resize(points.size());
   for (size_t i = 0; i < points.size(); ++i) {

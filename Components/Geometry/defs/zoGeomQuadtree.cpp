@@ -23,8 +23,8 @@ Quadtree::Quadtree(int count, float const* xy, BoundingBox const& box, int leafS
     m_points[i] = (int)i;
   m_nodes[0].end = count;
   auto const split = [](float lo, float hi) { return splitValue(lo, hi); };
-  detail::buildPointTree<2, Node, &Node::leaf>(count, xy, box, leafSize, MaxDepth,
-                                                split, m_nodes, m_points, m_depth, m_numLeaves);
+  detail::buildPointTree<2, Node, &Node::leaf>(count, xy, box, leafSize, MaxDepth, split, m_nodes,
+                                               m_points, m_depth, m_numLeaves);
 }
 
 void Quadtree::swap(Quadtree& other) {

@@ -20,7 +20,6 @@ std::atomic<std::uint64_t> g_meshSerial{0};
 
 // ---- handles ----
 
-
 TopoMeshVertex TopoMeshVertex::nextInList() const {
   return m_mesh ? TopoMeshVertex(m_mesh, m_mesh->nextLiveVertex(m_id + 1)) : TopoMeshVertex();
 }
@@ -53,7 +52,9 @@ TopoMeshFace TopoMeshVertex::adjacent(TopoMeshVertex a, TopoMeshVertex b) {
   return TopoMeshFace();
 }
 
-double TopoMeshEdge::length() const { return zoLinear::distance(origin().point(), destination().point()); }
+double TopoMeshEdge::length() const {
+  return zoLinear::distance(origin().point(), destination().point());
+}
 
 zoLinear::Point TopoMeshFace::centroid() const {
   if (isDeleted())
@@ -86,8 +87,12 @@ TopoMeshEdge TopoMeshFace::adjacent(TopoMeshVertex v) const {
 TopoMeshVertex TopoMeshEntity::asVertex() const {
   return m_kind == Vertex ? TopoMeshVertex(m_mesh, m_id) : TopoMeshVertex();
 }
-TopoMeshEdge TopoMeshEntity::asEdge() const { return m_kind == Edge ? TopoMeshEdge(m_mesh, m_id) : TopoMeshEdge(); }
-TopoMeshFace TopoMeshEntity::asFace() const { return m_kind == Face ? TopoMeshFace(m_mesh, m_id) : TopoMeshFace(); }
+TopoMeshEdge TopoMeshEntity::asEdge() const {
+  return m_kind == Edge ? TopoMeshEdge(m_mesh, m_id) : TopoMeshEdge();
+}
+TopoMeshFace TopoMeshEntity::asFace() const {
+  return m_kind == Face ? TopoMeshFace(m_mesh, m_id) : TopoMeshFace();
+}
 
 // ---- notices ----
 
@@ -122,7 +127,8 @@ TopoMesh::TopoMesh(TopoMesh const& other) : Entity(other), m_serial(++g_meshSeri
   for (std::uint32_t i = 0; i < src.m_edges.size(); ++i) {
     EdgeRec const& r = src.m_edges[i];
     if (r.face != kNone)
-      m_edges.push(EdgeRec{vmap[r.origin], mapE(r.next), mapE(r.prev), mapE(r.twin), fmap[r.face], kNone});
+      m_edges.push(
+          EdgeRec{vmap[r.origin], mapE(r.next), mapE(r.prev), mapE(r.twin), fmap[r.face], kNone});
   }
   for (std::uint32_t i = 0; i < src.m_faces.size(); ++i)
     if (fmap[i] != kNone)
@@ -146,7 +152,8 @@ TopoMesh::~TopoMesh() = default;
 
 std::size_t TopoMesh::memoryBytes() const {
   return m_vertices.bytes() + m_edges.bytes() + m_faces.bytes() +
-         (m_scratch.capacity() + m_scratch2.capacity() + m_vertexScratch.capacity()) * sizeof(std::uint32_t);
+         (m_scratch.capacity() + m_scratch2.capacity() + m_vertexScratch.capacity()) *
+             sizeof(std::uint32_t);
 }
 
 std::uint32_t TopoMesh::nextLiveVertex(std::uint32_t from) const {
@@ -190,8 +197,8 @@ TopoMeshFace TopoMesh::allocFaceIds(std::uint32_t const* c, std::uint32_t corner
     std::uint32_t const f = m_faces.push(FaceRec{first, n});
     ++m_numFaces;
     auto loopRec = [&](std::uint32_t i) {
-      return EdgeRec{c[i], first + (i + 1 < n ? i + 1 : 0), first + (i > 0 ? i - 1 : n - 1), kNone, f,
-                     kNone};
+      return EdgeRec{
+          c[i], first + (i + 1 < n ? i + 1 : 0), first + (i > 0 ? i - 1 : n - 1), kNone, f, kNone};
     };
     if (EdgeRec* const run = m_edges.appendRun(n)) {
       for (std::uint32_t i = 0; i < n; ++i)
@@ -218,7 +225,8 @@ TopoMeshFace TopoMesh::allocTriangle(TopoMeshVertex a, TopoMeshVertex b, TopoMes
   return allocFaceIds(ids, 3);
 }
 
-TopoMeshFace TopoMesh::allocQuad(TopoMeshVertex a, TopoMeshVertex b, TopoMeshVertex c, TopoMeshVertex d) {
+TopoMeshFace TopoMesh::allocQuad(TopoMeshVertex a, TopoMeshVertex b, TopoMeshVertex c,
+                                 TopoMeshVertex d) {
   if (!ownsVertex(a) || !ownsVertex(b) || !ownsVertex(c) || !ownsVertex(d))
     return TopoMeshFace();
   std::uint32_t const ids[4] = {a.id(), b.id(), c.id(), d.id()};
@@ -360,7 +368,8 @@ TopoMeshEdge TopoMeshEdgeVertexIterator::next() {
     }
   }
   std::uint32_t limit = ed.V(m_vertex.id()).valence;
-  for (std::uint32_t h = ed.V(m_vertex.id()).firstOut; h != kNone && limit-- > 0; h = ed.E(h).nextOut) {
+  for (std::uint32_t h = ed.V(m_vertex.id()).firstOut; h != kNone && limit-- > 0;
+       h = ed.E(h).nextOut) {
     if (delivered(h))
       continue;
     std::uint32_t s = fanStart(h);
@@ -413,7 +422,8 @@ TopoMeshEdge TopoMeshBoundaryIterator::prevBoundaryEdge(TopoMeshEdge h) {
   return TopoMeshEdge();
 }
 
-void TopoMeshBoundaryIterator::getPrevNextEdges(TopoMeshVertex v, TopoMeshEdge& prev, TopoMeshEdge& next) {
+void TopoMeshBoundaryIterator::getPrevNextEdges(TopoMeshVertex v, TopoMeshEdge& prev,
+                                                TopoMeshEdge& next) {
   prev = TopoMeshEdge();
   next = TopoMeshEdge();
   if (v.isDeleted() || v.valence() == 0)
@@ -480,6 +490,5 @@ bool TopoMeshBoundaryIterator::next() {
   m_edge = m_forward ? nextBoundaryEdge(m_edge) : prevBoundaryEdge(m_edge);
   return true;
 }
-
 
 } // namespace zoGeom

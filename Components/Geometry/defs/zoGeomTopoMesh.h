@@ -52,7 +52,7 @@ struct EdgeRec {
 };
 
 struct FaceRec {
-  std::uint32_t first;       // kNone marks a deleted face
+  std::uint32_t first; // kNone marks a deleted face
   std::uint32_t numVertices;
 };
 
@@ -110,7 +110,9 @@ public:
       return 1u << (kFirstBits + c - 1);
     return (c - (kLargeBits - kFirstBits)) << kLargeBits;
   }
-  static std::uint32_t chunkLength(std::uint32_t c) { return static_cast<std::uint32_t>(chunkSize(c)); }
+  static std::uint32_t chunkLength(std::uint32_t c) {
+    return static_cast<std::uint32_t>(chunkSize(c));
+  }
 
   // Bytes held by the records, for memory reports.
   std::size_t bytes() const {
@@ -123,7 +125,9 @@ public:
 private:
   static constexpr unsigned kFirstBits = 6;  // 64 records in the first chunk
   static constexpr unsigned kLargeBits = 16; // 65536 records in each large chunk
-  static std::uint32_t floorLog2(std::uint32_t i) { return 31u - static_cast<std::uint32_t>(__builtin_clz(i)); }
+  static std::uint32_t floorLog2(std::uint32_t i) {
+    return 31u - static_cast<std::uint32_t>(__builtin_clz(i));
+  }
   static std::uint32_t chunkOf(std::uint32_t i) {
     if (i < (1u << kFirstBits))
       return 0;
@@ -141,7 +145,8 @@ private:
   // chunkOf and offsetOf in one, large ids first: most ids of a big mesh are there.
   T* slot(std::uint32_t i) const {
     if (i >= (1u << kLargeBits))
-      return m_chunks[(kLargeBits - kFirstBits) + (i >> kLargeBits)] + (i & ((1u << kLargeBits) - 1u));
+      return m_chunks[(kLargeBits - kFirstBits) + (i >> kLargeBits)] +
+             (i & ((1u << kLargeBits) - 1u));
     if (i < (1u << kFirstBits))
       return m_chunks[0] + i;
     std::uint32_t const l = floorLog2(i);
@@ -172,7 +177,7 @@ private:
 
   zo::vector<T*> m_chunks;
   std::uint32_t m_size = 0;
-  T* m_tail = nullptr;     // where the next record goes
+  T* m_tail = nullptr;      // where the next record goes
   std::uint32_t m_left = 0; // records left in the chunk of m_tail
 };
 
@@ -286,7 +291,9 @@ public:
   bool hasBoundaryEdge() const;
   // The face's half-edge leaving v, or null when v is not a corner.
   TopoMeshEdge adjacent(TopoMeshVertex v) const;
-  static TopoMeshEdge adjacent(TopoMeshFace f, TopoMeshVertex v) { return f ? f.adjacent(v) : TopoMeshEdge(); }
+  static TopoMeshEdge adjacent(TopoMeshFace f, TopoMeshVertex v) {
+    return f ? f.adjacent(v) : TopoMeshEdge();
+  }
   TopoMeshFace nextInList() const;
 
   friend bool operator==(TopoMeshFace a, TopoMeshFace b) {
@@ -601,8 +608,12 @@ private:
 inline bool TopoMeshVertex::isDeleted() const {
   return !m_mesh || m_mesh->m_vertices[m_id].valence == topo_detail::kNone;
 }
-inline bool TopoMeshEdge::isDeleted() const { return !m_mesh || m_mesh->m_edges[m_id].face == topo_detail::kNone; }
-inline bool TopoMeshFace::isDeleted() const { return !m_mesh || m_mesh->m_faces[m_id].first == topo_detail::kNone; }
+inline bool TopoMeshEdge::isDeleted() const {
+  return !m_mesh || m_mesh->m_edges[m_id].face == topo_detail::kNone;
+}
+inline bool TopoMeshFace::isDeleted() const {
+  return !m_mesh || m_mesh->m_faces[m_id].first == topo_detail::kNone;
+}
 // Navigating from a null handle is the caller's fault, caught here in debug builds.
 inline zoLinear::Point const& TopoMeshVertex::point() const {
   assert(m_mesh);
@@ -758,17 +769,24 @@ template <> struct less<zoGeom::TopoMeshEntity> {
 
 // Hashes of the id only: the same from run to run.
 template <> struct hash<zoGeom::TopoMeshVertex> {
-  std::size_t operator()(zoGeom::TopoMeshVertex v) const { return zoGeom::topo_detail::mixId(v ? v.id() : ~0ull); }
+  std::size_t operator()(zoGeom::TopoMeshVertex v) const {
+    return zoGeom::topo_detail::mixId(v ? v.id() : ~0ull);
+  }
 };
 template <> struct hash<zoGeom::TopoMeshEdge> {
-  std::size_t operator()(zoGeom::TopoMeshEdge e) const { return zoGeom::topo_detail::mixId(e ? e.id() : ~0ull); }
+  std::size_t operator()(zoGeom::TopoMeshEdge e) const {
+    return zoGeom::topo_detail::mixId(e ? e.id() : ~0ull);
+  }
 };
 template <> struct hash<zoGeom::TopoMeshFace> {
-  std::size_t operator()(zoGeom::TopoMeshFace f) const { return zoGeom::topo_detail::mixId(f ? f.id() : ~0ull); }
+  std::size_t operator()(zoGeom::TopoMeshFace f) const {
+    return zoGeom::topo_detail::mixId(f ? f.id() : ~0ull);
+  }
 };
 template <> struct hash<zoGeom::TopoMeshEntity> {
   std::size_t operator()(zoGeom::TopoMeshEntity const& x) const {
-    return zoGeom::topo_detail::mixId(x ? (static_cast<std::uint64_t>(x.kind()) << 32) | x.id() : ~0ull);
+    return zoGeom::topo_detail::mixId(x ? (static_cast<std::uint64_t>(x.kind()) << 32) | x.id()
+                                        : ~0ull);
   }
 };
 

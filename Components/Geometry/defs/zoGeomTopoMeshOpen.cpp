@@ -32,8 +32,8 @@ bool TopoMesh::splitVertex(TopoMeshVertex v, TopoMeshEdge e) {
   TopoMeshEditor ed(*this);
   std::uint32_t const h = e.id();
   std::uint32_t const t = ed.E(h).twin;
-  if (t == kNone || ed.E(t).origin != ed.dest(h) || ed.dest(h) == v.id() || !ed.onBoundary(v.id()) ||
-      !ed.roomFor(1, 0, 0))
+  if (t == kNone || ed.E(t).origin != ed.dest(h) || ed.dest(h) == v.id() ||
+      !ed.onBoundary(v.id()) || !ed.roomFor(1, 0, 0))
     return false;
   ed.cut(h);
   ed.separate(v.id(), h, ed.E(t).next);

@@ -30,13 +30,15 @@ TopoMeshCoord TopoMeshCoord::setFromPoint(TopoMeshFace f, zoLinear::Point const&
   zoLinear::Point const& b = h0.next().origin().point();
   zoLinear::Point const& c = h0.next().next().origin().point();
   zoLinear::Vector const v0 = b - a, v1 = c - a, v2 = p - a;
-  double const d00 = zoLinear::dot(v0, v0), d01 = zoLinear::dot(v0, v1), d11 = zoLinear::dot(v1, v1);
+  double const d00 = zoLinear::dot(v0, v0), d01 = zoLinear::dot(v0, v1),
+               d11 = zoLinear::dot(v1, v1);
   double const d20 = zoLinear::dot(v2, v0), d21 = zoLinear::dot(v2, v1);
   double const denom = d00 * d11 - d01 * d01;
   // denom / (d00 d11) is the squared sine of the angle at a; the same epsilon2Tol threshold as
   // MeshCoord's, so both kinds of mesh snap the same triangles to a corner, at any scale.
   if (!(denom > zoLinear::epsilon2Tol * d00 * d11) || !(denom > 0.0)) {
-    double const da = zoLinear::distance2(p, a), db = zoLinear::distance2(p, b), dc = zoLinear::distance2(p, c);
+    double const da = zoLinear::distance2(p, a), db = zoLinear::distance2(p, b),
+                 dc = zoLinear::distance2(p, c);
     if (da <= db && da <= dc)
       return TopoMeshCoord(f, 1.0, 0.0, 0.0);
     return db <= dc ? TopoMeshCoord(f, 0.0, 1.0, 0.0) : TopoMeshCoord(f, 0.0, 0.0, 1.0);
@@ -94,7 +96,8 @@ TopoMeshPoint::TopoMeshPoint(TopoMeshCoord const& coord, double tol) : m_coord(c
   }
 }
 
-TopoMeshPoint::TopoMeshPoint(TopoMeshVertex v, TopoMeshFace face) : m_kind(VertexPoint), m_vertex(v) {
+TopoMeshPoint::TopoMeshPoint(TopoMeshVertex v, TopoMeshFace face)
+    : m_kind(VertexPoint), m_vertex(v) {
   m_coord.face = face;
   int const i = cornerIndex(face, v);
   if (i >= 0)
@@ -133,7 +136,8 @@ bool TopoMeshPoint::touches(TopoMeshFace f) const {
   if (m_kind == VertexPoint)
     return m_vertex && f.adjacent(m_vertex);
   if (m_kind == EdgePoint)
-    return m_edge && !m_edge.isDeleted() && (m_edge.face() == f || (m_edge.twin() && m_edge.twin().face() == f));
+    return m_edge && !m_edge.isDeleted() &&
+           (m_edge.face() == f || (m_edge.twin() && m_edge.twin().face() == f));
   return m_coord.face == f;
 }
 

@@ -66,8 +66,8 @@ TEST(ArrayMap, FindHonoursTheNotFoundValue) {
       EXPECT_EQ(m.find(c.key), c.value) << "key " << c.key << (sorted ? " sorted" : " unsorted");
   }
   // The stable sort keeps equal keys in append order.
-  EXPECT_EQ(entries(m),
-            (std::vector<std::pair<int, int>>{{2, 20}, {2, 21}, {4, 40}, {5, -1}, {7, 70}, {9, 90}}));
+  EXPECT_EQ(entries(m), (std::vector<std::pair<int, int>>{
+                            {2, 20}, {2, 21}, {4, 40}, {5, -1}, {7, 70}, {9, 90}}));
   // A removed first entry gives way to a later one with the same key.
   EXPECT_TRUE(m.remove(2));
   EXPECT_EQ(m.find(2), 21);

@@ -125,8 +125,8 @@ TEST(BitVector, ScanFromAnyStart) {
   struct Case {
     int from, next;
   };
-  for (Case c : {Case{-7, 0}, Case{1, 31}, Case{32, 32}, Case{33, 95}, Case{96, 199},
-                 Case{200, -1}, Case{5000, -1}})
+  for (Case c : {Case{-7, 0}, Case{1, 31}, Case{32, 32}, Case{33, 95}, Case{96, 199}, Case{200, -1},
+                 Case{5000, -1}})
     EXPECT_EQ(b.nextSet(c.from), c.next) << "from " << c.from;
 }
 

@@ -92,7 +92,8 @@ TEST(BoundingBox, IncludeGrowsFromEmpty) {
   EXPECT_TRUE(zoGeom::equivalent(b, BoundingBox(-1, 2, 3, 1, 5, 3), 0.0f));
 
   float const xyz[] = {0, 0, 0, 4, -1, 2, 1, 1, 7};
-  EXPECT_TRUE(zoGeom::equivalent(BoundingBox::fromPoints(3, xyz), BoundingBox(0, -1, 0, 4, 1, 7), 0.0f));
+  EXPECT_TRUE(
+      zoGeom::equivalent(BoundingBox::fromPoints(3, xyz), BoundingBox(0, -1, 0, 4, 1, 7), 0.0f));
   EXPECT_TRUE(BoundingBox::fromPoints(0, xyz).isEmpty());
   EXPECT_TRUE(BoundingBox::fromPoints(3, nullptr).isEmpty());
 }
@@ -194,7 +195,8 @@ TEST(BoundingBox, TransformBoundsTheMovedCorners) {
   r.transform(rot);
   double lo[3] = {1e30, 1e30, 1e30}, hi[3] = {-1e30, -1e30, -1e30};
   for (int h = 0; h < 8; ++h) {
-    zoLinear::Point p((h & 1) ? src[3] : src[0], (h & 2) ? src[4] : src[1], (h & 4) ? src[5] : src[2]);
+    zoLinear::Point p((h & 1) ? src[3] : src[0], (h & 2) ? src[4] : src[1],
+                      (h & 4) ? src[5] : src[2]);
     zoLinear::Point q = p * rot;
     for (int k = 0; k < 3; ++k) {
       EXPECT_LE(r[k], q[k]);

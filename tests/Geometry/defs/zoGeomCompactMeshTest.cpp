@@ -161,7 +161,7 @@ TEST(CompactMesh, ResizeTriangleArrayKeepsSelectionAndNormalsInStep) {
     EXPECT_EQ(mesh.getTrianglesRaw() == nullptr, n == 0);
     for (int t = 0; t < n; ++t) {
       MeshTriangle const& tri = mesh.getTriangles()[t];
-      MeshTriangle const expected = t == 0 ? MeshTriangle(0, 1, 2)
+      MeshTriangle const expected = t == 0   ? MeshTriangle(0, 1, 2)
                                     : t == 1 ? MeshTriangle(0, 2, 3)
                                              : MeshTriangle(0, 0, 0);
       for (int k = 0; k < 3; ++k) {

@@ -91,8 +91,8 @@ TEST(Frustum, IdentityProjectionGivesTheCanonicalCube) {
   Vector const normals[6] = {Vector(0, 0, -1), Vector(0, -1, 0), Vector(-1, 0, 0),
                              Vector(1, 0, 0),  Vector(0, 1, 0),  Vector(0, 0, 1)};
   for (int k = 0; k < 6; ++k) {
-    EXPECT_NEAR(zoLinear::distance(Point(f.getPlane(k).normal.asPoint()), normals[k].asPoint()), 0.0,
-                1e-15)
+    EXPECT_NEAR(zoLinear::distance(Point(f.getPlane(k).normal.asPoint()), normals[k].asPoint()),
+                0.0, 1e-15)
         << "plane " << k;
     EXPECT_NEAR(f.getPlane(k).eval(zoLinear::origin), -1.0, 1e-15);
   }
@@ -105,16 +105,17 @@ TEST(Frustum, InversePerspectiveGivesTheViewPyramid) {
   // c = -(f + n)/(f - n) and d = -2fn/(f - n); row vectors use the transpose.
   double const n = 1, fz = 10, a = 1, b = 2;
   double const c = -(fz + n) / (fz - n), d = -2 * fz * n / (fz - n);
-  double const col[4][4] = {{1 / a, 0, 0, 0}, {0, 1 / b, 0, 0}, {0, 0, 0, -1}, {0, 0, 1 / d, c / d}};
+  double const col[4][4] = {
+      {1 / a, 0, 0, 0}, {0, 1 / b, 0, 0}, {0, 0, 0, -1}, {0, 0, 1 / d, c / d}};
   zoLinear::ProjMatrix inv;
   for (int r = 0; r < 4; ++r)
     for (int k = 0; k < 4; ++k)
       inv.m[r * 4 + k] = col[k][r];
   Frustum f = Frustum::fromInverseProjection(inv);
   // Near corners at z = -n with |x| = n/a, |y| = n/b; far corners at z = -f.
-  Point const expect[8] = {Point(-1, -0.5, -1),  Point(1, -0.5, -1),  Point(1, 0.5, -1),
-                           Point(-1, 0.5, -1),   Point(-10, -5, -10), Point(10, -5, -10),
-                           Point(10, 5, -10),    Point(-10, 5, -10)};
+  Point const expect[8] = {Point(-1, -0.5, -1), Point(1, -0.5, -1),  Point(1, 0.5, -1),
+                           Point(-1, 0.5, -1),  Point(-10, -5, -10), Point(10, -5, -10),
+                           Point(10, 5, -10),   Point(-10, 5, -10)};
   for (int i = 0; i < 8; ++i)
     EXPECT_NEAR(zoLinear::distance(f.getCorner(i), expect[i]), 0.0, 1e-12) << "corner " << i;
   checkOutward(f, 10.0);

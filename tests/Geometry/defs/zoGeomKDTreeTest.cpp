@@ -109,12 +109,12 @@ TEST(KDTree, SortedGridInsertionAndBoundaryBoxes) {
     stored.push_back(i);
   }
   std::vector<std::array<float, 6>> boxes = {
-      {3, 4, 5, 3, 4, 5},      // a single grid point, degenerate box
-      {2, 2, 2, 4, 4, 4},      // 27 points, 26 of them on the boundary
+      {3, 4, 5, 3, 4, 5},         // a single grid point, degenerate box
+      {2, 2, 2, 4, 4, 4},         // 27 points, 26 of them on the boundary
       {2.5f, 0, 0, 2.5f, 19, 19}, // a plane between grid columns: nothing
-      {-1, -1, -1, 0, 0, 0},   // touches the grid at a corner
-      {0, 0, 0, 19, 19, 19},   // everything
-      {5, 5, 5, 4, 6, 6},      // inverted in x: nothing
+      {-1, -1, -1, 0, 0, 0},      // touches the grid at a corner
+      {0, 0, 0, 19, 19, 19},      // everything
+      {5, 5, 5, 4, 6, 6},         // inverted in x: nothing
   };
   checkQueries(tree, xyz, stored, boxes);
   std::mt19937 rng(77u);
@@ -158,8 +158,8 @@ TEST(KDTree, CoincidentPointsNaNAndBadInput) {
     tree.insert(xyz.data(), i);
     stored.push_back(i);
   }
-  tree.insert(xyz.data(), -1);  // ignored
-  tree.insert(nullptr, 3);      // ignored
+  tree.insert(xyz.data(), -1); // ignored
+  tree.insert(nullptr, 3);     // ignored
   EXPECT_EQ(tree.size(), n);
   std::vector<std::array<float, 6>> boxes = {
       {1, 2, 3, 1, 2, 3},
@@ -202,7 +202,7 @@ TEST(KDTree, InsertAllMatchesBruteForce) {
     for (int i = 0; i < n; ++i)
       stored.push_back(i);
     checkQueries(tree, xyz, stored, randomBoxes(rng, 60, -11.0f, 10.0f, 4.0f));
-    tree.insertAll(xyz.data(), n + 1);  // not empty: indices 0 .. n again, then n
+    tree.insertAll(xyz.data(), n + 1); // not empty: indices 0 .. n again, then n
     for (int i = 0; i <= n; ++i)
       stored.push_back(i);
     std::sort(stored.begin(), stored.end());

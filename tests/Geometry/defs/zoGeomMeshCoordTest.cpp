@@ -24,7 +24,7 @@ struct Fixture {
 TEST(MeshCoord, SetFromPointThenEvaluateRoundTrips) {
   // Points in the triangle's plane, inside and outside it (setFromPoint does not clamp),
   // in units of the triangle's size.
-  double const planar[][2] = {{0.25, 0.25}, {0.0, 0.0}, {1.0, 0.0}, {0.5, 0.5},
+  double const planar[][2] = {{0.25, 0.25}, {0.0, 0.0},  {1.0, 0.0},   {0.5, 0.5},
                               {-0.5, 2.0},  {3.0, -1.0}, {1e-3, 0.999}};
   for (float scale : {1.0f, 1e8f, 1e-8f}) {
     Fixture f(scale);
@@ -41,7 +41,8 @@ TEST(MeshCoord, SetFromPointThenEvaluateRoundTrips) {
     // A point off the plane comes back as its projection onto the plane.
     MeshCoord c;
     c.setFromPoint(0, f.v, f.t, Point(0.2 * scale, 0.3 * scale, 5.0 * scale));
-    EXPECT_LE(zoLinear::distance(c.evaluate(f.v, f.t), Point(0.2 * scale, 0.3 * scale, 0.0)), 1e-9 * scale);
+    EXPECT_LE(zoLinear::distance(c.evaluate(f.v, f.t), Point(0.2 * scale, 0.3 * scale, 0.0)),
+              1e-9 * scale);
   }
 }
 
@@ -51,12 +52,12 @@ TEST(MeshCoord, ProjectClampsToTheTriangle) {
     double p[3];
     double w[3];
   } const cases[] = {
-      {{-1, -1, 5}, {1, 0, 0}},       // behind corner 0
-      {{2, -1, 0}, {0, 1, 0}},        // beyond corner 1
-      {{-1, 3, -2}, {0, 0, 1}},       // beyond corner 2
-      {{0.5, -1, 0}, {0.5, 0.5, 0}},  // below edge 0-1: its midpoint
-      {{-2, 0.25, 1}, {0.75, 0, 0.25}}, // left of edge 2-0
-      {{1, 1, 0}, {0, 0.5, 0.5}},     // beyond edge 1-2: its midpoint
+      {{-1, -1, 5}, {1, 0, 0}},             // behind corner 0
+      {{2, -1, 0}, {0, 1, 0}},              // beyond corner 1
+      {{-1, 3, -2}, {0, 0, 1}},             // beyond corner 2
+      {{0.5, -1, 0}, {0.5, 0.5, 0}},        // below edge 0-1: its midpoint
+      {{-2, 0.25, 1}, {0.75, 0, 0.25}},     // left of edge 2-0
+      {{1, 1, 0}, {0, 0.5, 0.5}},           // beyond edge 1-2: its midpoint
       {{0.25, 0.25, 3}, {0.5, 0.25, 0.25}}, // above the inside
   };
   for (float scale : {1.0f, 1e6f, 1e-6f}) {

@@ -64,7 +64,8 @@ struct Walk {
       bool has = child.descend(c);
       EXPECT_EQ(has, it.hasChild(c));
       if (!has) {
-        EXPECT_TRUE(zoGeom::equivalent(child.getBox(), it.getBox(), 0.0f)) << "a failed descend moved";
+        EXPECT_TRUE(zoGeom::equivalent(child.getBox(), it.getBox(), 0.0f))
+            << "a failed descend moved";
         continue;
       }
       EXPECT_TRUE(boxInside(child.getBox(), it.getBox()));
@@ -248,8 +249,9 @@ TEST(Octree, PointsOutsideTheBoxOrNaNAreKeptOnce) {
 TEST(Octree, NodeOrderingPutsNearerChildrenFirst) {
   // For each of the eight sign patterns, any two children that differ along one axis only must
   // come nearer first along the direction: the child on the side the direction comes from.
-  double const dirs[8][3] = {{1, 0.5, 0.25},  {-1, 0.5, 0.25},  {1, -0.5, 0.25},  {-1, -0.5, 0.25},
-                             {1, 0.5, -0.25}, {-1, 0.5, -0.25}, {1, -0.5, -0.25}, {-1, -0.5, -0.25}};
+  double const dirs[8][3] = {{1, 0.5, 0.25},   {-1, 0.5, 0.25},  {1, -0.5, 0.25},
+                             {-1, -0.5, 0.25}, {1, 0.5, -0.25},  {-1, 0.5, -0.25},
+                             {1, -0.5, -0.25}, {-1, -0.5, -0.25}};
   Octree tree;
   for (auto const& d : dirs) {
     zoLinear::Vector dir(d[0], d[1], d[2]);

@@ -28,9 +28,9 @@ TEST(Polyline, EvalIsLinearInTheParameterAndClamped) {
     Point p;
   };
   Case const cases[] = {
-      {1.0, Point(0, 0, 0)},   {1.5, Point(1.5, 0, 0)}, {2.0, Point(3, 0, 0)},
-      {3.0, Point(3, 2, 0)},   {3.5, Point(3, 3, 0)},   {-7.0, Point(0, 0, 0)},
-      {4.0, Point(3, 4, 9)},   {50.0, Point(3, 4, 9)},  {std::nan(""), Point(0, 0, 0)},
+      {1.0, Point(0, 0, 0)}, {1.5, Point(1.5, 0, 0)}, {2.0, Point(3, 0, 0)},
+      {3.0, Point(3, 2, 0)}, {3.5, Point(3, 3, 0)},   {-7.0, Point(0, 0, 0)},
+      {4.0, Point(3, 4, 9)}, {50.0, Point(3, 4, 9)},  {std::nan(""), Point(0, 0, 0)},
   };
   for (Case const& c : cases) {
     Point p = l.eval(c.t);
@@ -128,8 +128,8 @@ TEST(Polyline2d, EvalBoundsAndConstruction) {
     double t;
     Point2 p;
   };
-  Case const cases[] = {{1.0, Point2(0, 0)},  {1.25, Point2(0.25, 0)}, {3.5, Point2(0.5, 1)},
-                        {4.75, Point2(0, 0.25)}, {0.0, Point2(0, 0)},   {9.0, Point2(0, 0)}};
+  Case const cases[] = {{1.0, Point2(0, 0)},     {1.25, Point2(0.25, 0)}, {3.5, Point2(0.5, 1)},
+                        {4.75, Point2(0, 0.25)}, {0.0, Point2(0, 0)},     {9.0, Point2(0, 0)}};
   for (Case const& c : cases) {
     EXPECT_NEAR(sq.eval(c.t).x, c.p.x, 1e-15) << c.t;
     EXPECT_NEAR(sq.eval(c.t).y, c.p.y, 1e-15) << c.t;

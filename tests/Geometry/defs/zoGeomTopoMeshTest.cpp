@@ -58,8 +58,8 @@ struct TwoTriangles {
   zo::vector<TopoMeshVertex> v;
   TopoMeshFace f0, f1;
   TwoTriangles() {
-    v = {m.allocVertex(Point(0, 0, 0)), m.allocVertex(Point(1, 0, 0)), m.allocVertex(Point(1, 1, 0)),
-         m.allocVertex(Point(0, 1, 0))};
+    v = {m.allocVertex(Point(0, 0, 0)), m.allocVertex(Point(1, 0, 0)),
+         m.allocVertex(Point(1, 1, 0)), m.allocVertex(Point(0, 1, 0))};
     f0 = m.allocTriangle(v[0], v[1], v[2]);
     f1 = m.allocTriangle(v[0], v[2], v[3]);
     pairTwins(m);
@@ -210,7 +210,8 @@ TEST(TopoMesh, HandlesAreOrderedByCreationAndSurviveDeletionAsKeys) {
   EXPECT_EQ(f.nextInList(), faces[2]);
 
   // Entities order by kind, then handle.
-  zo::set<TopoMeshEntity> mixed{TopoMeshEntity(faces[3]), TopoMeshEntity(g.v[4]), TopoMeshEntity(e78)};
+  zo::set<TopoMeshEntity> mixed{TopoMeshEntity(faces[3]), TopoMeshEntity(g.v[4]),
+                                TopoMeshEntity(e78)};
   EXPECT_EQ(mixed.begin()->asVertex(), g.v[4]);
   EXPECT_EQ(mixed.rbegin()->asFace(), faces[3]);
   EXPECT_FALSE(mixed.begin()->asFace());
@@ -262,7 +263,8 @@ TEST(TopoMesh, VertexAndFaceQueries) {
     int vertex;
     bool boundary;
     int valence;
-  } const cases[] = {{4, false, 6}, {0, true, 2}, {2, true, 1}, {8, true, 2}, {1, true, 3}, {6, true, 1}};
+  } const cases[] = {{4, false, 6}, {0, true, 2}, {2, true, 1},
+                     {8, true, 2},  {1, true, 3}, {6, true, 1}};
   for (Case const& k : cases) {
     EXPECT_EQ(g.v[k.vertex].onBoundary(), k.boundary) << k.vertex;
     EXPECT_EQ(g.v[k.vertex].valence(), k.valence) << k.vertex;
@@ -345,7 +347,9 @@ TEST(TopoMesh, RingIteratorCoversEveryFanOfAPinchedVertexAndStaysBounded) {
 TEST(TopoMesh, BoundaryIteratorWalksTheLoopBothWays) {
   Grid g;
   zo::vector<int> forward, backward;
-  auto index = [&](TopoMeshVertex x) { return int(std::find(g.v.begin(), g.v.end(), x) - g.v.begin()); };
+  auto index = [&](TopoMeshVertex x) {
+    return int(std::find(g.v.begin(), g.v.end(), x) - g.v.begin());
+  };
   TopoMeshBoundaryIterator it(g.v[0], true);
   do
     forward.push_back(index(it.vertex()));
@@ -409,8 +413,8 @@ TEST(TopoMesh, SubdivideFaceByEdgeAndByChain) {
                                   m.allocVertex(Point(1, 1, 0)), m.allocVertex(Point(0, 1, 0))};
   TopoMeshFace const f = m.allocQuad(v[0], v[1], v[2], v[3]);
   std::string const before = zoTest::dumpTopoMesh(m);
-  EXPECT_FALSE(m.subdivideFace(f, v[0], v[1]));  // neighbours
-  EXPECT_FALSE(m.subdivideFace(f, v[3], v[0]));  // neighbours across the first corner
+  EXPECT_FALSE(m.subdivideFace(f, v[0], v[1])); // neighbours
+  EXPECT_FALSE(m.subdivideFace(f, v[3], v[0])); // neighbours across the first corner
   EXPECT_FALSE(m.subdivideFace(f, v[2], v[2]));
   EXPECT_FALSE(m.subdivideFace(f, v[0], TopoMeshVertex()));
   EXPECT_EQ(zoTest::dumpTopoMesh(m), before);
@@ -584,9 +588,10 @@ TEST(TopoMesh, MergeVerticesJoinsTwoBoundaryEdges) {
   // Triangles (0, 1, 2) and (3, 4, 5) with 3 at 1's place and 4 at 0's: the boundary half-edges
   // 0 -> 1 and 3 -> 4 run opposite ways over the same segment.
   TopoMesh m;
-  zo::vector<TopoMeshVertex> v = {m.allocVertex(Point(0, 0, 0)), m.allocVertex(Point(1, 0, 0)),
-                                  m.allocVertex(Point(0.5, 1, 0)), m.allocVertex(Point(1, 0, 0)),
-                                  m.allocVertex(Point(0, 0, 0)), m.allocVertex(Point(0.5, -1, 0))};
+  zo::vector<TopoMeshVertex> v = {
+      m.allocVertex(Point(0, 0, 0)),   m.allocVertex(Point(1, 0, 0)),
+      m.allocVertex(Point(0.5, 1, 0)), m.allocVertex(Point(1, 0, 0)),
+      m.allocVertex(Point(0, 0, 0)),   m.allocVertex(Point(0.5, -1, 0))};
   m.allocTriangle(v[0], v[1], v[2]);
   m.allocTriangle(v[3], v[4], v[5]);
   TopoMeshEdge const a = m.findEdge(v[0], v[1]);
@@ -649,9 +654,9 @@ TEST(TopoMesh, DeleteEdgeMergesTwoFaces) {
 TEST(TopoMesh, DeleteVertexCases) {
   struct Case {
     char const* name;
-    int fanSize;     // 0: isolated vertex; >0: fan centre; <0: rim vertex of a fan of -n
-    bool faceBack;   // a face is returned
-    int corners;     // of the returned face
+    int fanSize;   // 0: isolated vertex; >0: fan centre; <0: rim vertex of a fan of -n
+    bool faceBack; // a face is returned
+    int corners;   // of the returned face
     int facesAfter;
   } const cases[] = {
       {"isolated", 0, false, 0, 0},
@@ -732,7 +737,7 @@ TEST(TopoMesh, SplitVertexFromTheBoundary) {
   TopoMeshEdge const tw = e.twin();
   std::string const before = zoTest::dumpTopoMesh(g.m);
   EXPECT_FALSE(g.m.splitVertex(g.v[4], g.m.findEdge(g.v[4], g.v[5]))); // 4 is interior
-  EXPECT_FALSE(g.m.splitVertex(g.v[0], e));                           // e does not leave 0
+  EXPECT_FALSE(g.m.splitVertex(g.v[0], e));                            // e does not leave 0
   EXPECT_EQ(zoTest::dumpTopoMesh(g.m), before);
   ASSERT_TRUE(g.m.splitVertex(g.v[1], e));
   EXPECT_EQ(zoTest::checkTopoMesh(g.m), "");

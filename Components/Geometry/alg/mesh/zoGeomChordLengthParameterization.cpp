@@ -21,8 +21,7 @@ namespace {
 
 // Whether the grid's vertex array holds its C x R vertices.
 bool holdsGrid(GridMesh const& grid) {
-  return static_cast<long long>(grid.getNumColumns()) * grid.getNumRows() <=
-         grid.getNumVertices();
+  return static_cast<long long>(grid.getNumColumns()) * grid.getNumRows() <= grid.getNumVertices();
 }
 
 bool isUV(MeshAttributes const& a) { return a.getDimension() == 2 && a.hasStorage(); }
@@ -80,11 +79,13 @@ void ChordLengthParameterization::measureChordLengths(GridMesh const& grid,
   m_v.assign(n, 0.0f);
   MeshVertex const* p = grid.getVertices();
   for (int i = 0; i < R; ++i)
-    chordTable(C, [&](int j) -> MeshVertex const& { return p[j + std::size_t(i) * C]; },
-               m_u.data() + std::size_t(i) * C);
+    chordTable(
+        C, [&](int j) -> MeshVertex const& { return p[j + std::size_t(i) * C]; },
+        m_u.data() + std::size_t(i) * C);
   for (int i = 0; i < C; ++i)
-    chordTable(R, [&](int j) -> MeshVertex const& { return p[i + std::size_t(j) * C]; },
-               m_v.data() + std::size_t(i) * R);
+    chordTable(
+        R, [&](int j) -> MeshVertex const& { return p[i + std::size_t(j) * C]; },
+        m_v.data() + std::size_t(i) * R);
 }
 
 void ChordLengthParameterization::createChordLengthMapping(MeshAttributes const& in,
@@ -132,8 +133,8 @@ void ChordLengthParameterization::createChordLengthMapping(MeshAttributes const&
       int const c = cr[0], r = cr[1];
       float const ex = std::fabs(x - static_cast<float>(c) * du);
       float const ey = std::fabs(y - static_cast<float>(r) * dv);
-      float const w = static_cast<float>((static_cast<double>(du) - ex) * P *
-                                         (static_cast<double>(dv) - ey));
+      float const w =
+          static_cast<float>((static_cast<double>(du) - ex) * P * (static_cast<double>(dv) - ey));
       su += w * m_u[c + std::size_t(r) * C];
       sv += w * m_v[r + std::size_t(c) * R];
     }
@@ -231,10 +232,10 @@ void createUniformParameterization(GridMesh& grid, zoString::CString const& name
   MeshAttributes* attr = grid.allocAttributes(name, 2);
   if (!attr || attr->getDimension() != 2 || !attr->getData())
     return;
-  float const mv = static_cast<float>(static_cast<double>(vHigh - vLow) /
-                                      (2.0 * margin + (R - 1)) * margin);
-  float const mu = static_cast<float>(static_cast<double>(uHigh - uLow) /
-                                      ((C - 1) + 2.0 * margin) * margin);
+  float const mv =
+      static_cast<float>(static_cast<double>(vHigh - vLow) / (2.0 * margin + (R - 1)) * margin);
+  float const mu =
+      static_cast<float>(static_cast<double>(uHigh - uLow) / ((C - 1) + 2.0 * margin) * margin);
   vLow += mv;
   vHigh -= mv;
   uLow += mu;

@@ -111,8 +111,8 @@ void DeformImpl::orderTriangleFan(int v) {
     int const b = f[(cornerOf(f, v) + 2) % 3];
     for (int j = i + 1; j < n; ++j) {
       MeshTriangle const& e = t[m_fan[j]];
-      bool const holds = (e.v0 == v && e.v1 == b) || (e.v1 == v && e.v2 == b) ||
-                         (e.v2 == v && e.v0 == b);
+      bool const holds =
+          (e.v0 == v && e.v1 == b) || (e.v1 == v && e.v2 == b) || (e.v2 == v && e.v0 == b);
       if (holds) {
         if (j > i + 1)
           std::swap(m_fan[i + 1], m_fan[j]);

@@ -50,7 +50,9 @@ zoUtil::ThreadPool& poolFor(int numTriangles, int serialUpTo = kSerialTriangles)
 // Items per chunk below which splitting further costs more than it gains.
 constexpr int kGrain = 4096;
 
-int chunksFor(zoUtil::ThreadPool& pool, int n) { return zoUtil::parallelChunkCount(pool, n, kGrain); }
+int chunksFor(zoUtil::ThreadPool& pool, int n) {
+  return zoUtil::parallelChunkCount(pool, n, kGrain);
+}
 
 template <class Body> void parallelFor(zoUtil::ThreadPool& pool, int n, Body&& body) {
   zoUtil::parallelFor(pool, n, kGrain, body);
@@ -89,7 +91,9 @@ long long exclusivePrefix(int* counts, int n) {
   return sum;
 }
 
-bool valid(int v, int numVertices) { return static_cast<unsigned>(v) < static_cast<unsigned>(numVertices); }
+bool valid(int v, int numVertices) {
+  return static_cast<unsigned>(v) < static_cast<unsigned>(numVertices);
+}
 
 // ---- vertex to triangles ----
 

@@ -16,8 +16,7 @@ namespace zoGeom {
 namespace {
 
 bool isAreaChannel(int channel) {
-  return channel == MeshChannelPositions || channel == MeshChannelUVs ||
-         channel == MeshChannelSTs;
+  return channel == MeshChannelPositions || channel == MeshChannelUVs || channel == MeshChannelSTs;
 }
 
 bool inRange(int i, int n) { return static_cast<unsigned>(i) < static_cast<unsigned>(n); }
@@ -27,8 +26,8 @@ constexpr int kBlock = 4096;
 
 // Twice the summed area of triangles [begin, end); uvs is the 2D channel's array, null for
 // positions.
-double twiceArea(zoLinear::AffineMatrix const& matrix, int const* triangles,
-                 float const* positions, float const* uvs, int numVertices, int begin, int end) {
+double twiceArea(zoLinear::AffineMatrix const& matrix, int const* triangles, float const* positions,
+                 float const* uvs, int numVertices, int begin, int end) {
   double sum = 0.0;
   int const V = numVertices;
   for (int t = begin; t < end; ++t) {
@@ -95,7 +94,7 @@ float placedArea(CompactMesh const* mesh, zoLinear::AffineMatrixFlt const& matri
   return static_cast<float>(sum);
 }
 
-}  // namespace
+} // namespace
 
 float meshArea(MeshPlacement const& placement, MeshChannel channel) {
   return placedArea(placement.mesh, placement.matrix, channel);
@@ -126,4 +125,4 @@ float meshArea(zo::list<MeshPlacement> const& placements, MeshChannel channel,
   return total;
 }
 
-}  // namespace zoGeom
+} // namespace zoGeom

@@ -27,4 +27,4 @@ ZO_GEOMALG_API float meshArea(CompactMesh const& mesh, MeshChannel channel);
 ZO_GEOMALG_API float meshArea(zo::list<MeshPlacement> const& placements, MeshChannel channel,
                               zo::vector<float>& fractions);
 
-}  // namespace zoGeom
+} // namespace zoGeom

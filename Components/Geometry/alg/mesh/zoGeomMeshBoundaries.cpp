@@ -31,8 +31,8 @@ bool hasRepeatedCorner(MeshTriangle const& t) {
 // What every step reads of the mesh and its adjacency.
 struct MeshView {
   MeshView(CompactMesh const& mesh, MeshAdjTris const& a, MeshAdjVertices const& av)
-      : tris(mesh.getTriangles()), numTris(mesh.getNumTriangles()),
-        numVerts(mesh.getNumVertices()), adj(a), adjVertices(av) {}
+      : tris(mesh.getTriangles()), numTris(mesh.getNumTriangles()), numVerts(mesh.getNumVertices()),
+        adj(a), adjVertices(av) {}
 
   bool isBoundaryVertex(int u) const {
     return inRange(u, numVerts) && adjVertices.getRow(u)[0] != adj.getRowSize(u);
@@ -108,7 +108,7 @@ void collectLoops(int numVerts, int numCandidates, Candidate const& candidate, S
   out.swap(loops);
 }
 
-}  // namespace
+} // namespace
 
 int Boundary::findEdge(int a, MeshTriangle const& t) {
   for (int k = 0; k < 3; ++k)
@@ -167,7 +167,7 @@ void meshComputeSubsetBoundary(CompactMesh const& mesh, MeshSubset const& subset
       [&](int v, int& next) { return view.step(v, next, inSubset, boundary); }, out);
 }
 
-void meshComputeBoundary(TopoMesh const& mesh, zo::vector<zo::vector<TopoMeshEdge> >& loops) {
+void meshComputeBoundary(TopoMesh const& mesh, zo::vector<zo::vector<TopoMeshEdge>>& loops) {
   loops.clear();
   std::uint32_t maxId = 0;
   for (TopoMeshEdge e = mesh.firstEdge(); e; e = e.nextInList())
@@ -209,4 +209,4 @@ void meshComputeBoundary(TopoMesh const& mesh, zo::vector<zo::vector<TopoMeshEdg
   }
 }
 
-}  // namespace zoGeom
+} // namespace zoGeom

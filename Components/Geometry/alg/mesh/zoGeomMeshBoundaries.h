@@ -69,6 +69,6 @@ ZO_GEOMALG_API void meshComputeSubsetBoundary(CompactMesh const& mesh, MeshSubse
 // none. A closed mesh gives no loop.
 // loops: cleared first. O(E).
 ZO_GEOMALG_API void meshComputeBoundary(TopoMesh const& mesh,
-                                        zo::vector<zo::vector<TopoMeshEdge> >& loops);
+                                        zo::vector<zo::vector<TopoMeshEdge>>& loops);
 
-}  // namespace zoGeom
+} // namespace zoGeom

@@ -43,8 +43,8 @@ bool boundaryTrianglePlane(CompactMesh const& mesh, MeshAdjTris const& adj, int 
     for (int i = 0; i < 3; ++i)
       if (v[i] == b && v[(i + 1) % 3] == c) {
         zoLinear::Point const pb = pointOf(p[b]);
-        plane = zoLinear::ParamPlane(pb, pointOf(p[c]) - pb, pointOf(p[v[(i + 2) % 3]]) - pb,
-                                     false);
+        plane =
+            zoLinear::ParamPlane(pb, pointOf(p[c]) - pb, pointOf(p[v[(i + 2) % 3]]) - pb, false);
         return true;
       }
   }

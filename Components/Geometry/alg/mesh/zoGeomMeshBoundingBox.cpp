@@ -21,17 +21,20 @@ namespace {
 constexpr int kGrain = 4096;
 
 // Extends box by the vertices [begin, end) that the mask keeps.
-void extendBox(float const* vertices, BitVector const* mask, int begin, int end,
-               BoundingBox& box) {
+void extendBox(float const* vertices, BitVector const* mask, int begin, int end, BoundingBox& box) {
   float* b = box.data();
   for (int i = begin; i < end; ++i) {
-    if (mask && !mask->test(i)) continue;
+    if (mask && !mask->test(i))
+      continue;
     float const* p = vertices + 3 * static_cast<long>(i);
     for (int k = 0; k < 3; ++k) {
       // An infinity is skipped as a NaN is: a box reaching it would hold no finite split.
-      if (!std::isfinite(p[k])) continue;
-      if (b[k] > p[k]) b[k] = p[k];
-      if (b[k + 3] < p[k]) b[k + 3] = p[k];
+      if (!std::isfinite(p[k]))
+        continue;
+      if (b[k] > p[k])
+        b[k] = p[k];
+      if (b[k + 3] < p[k])
+        b[k + 3] = p[k];
     }
   }
 }
@@ -41,20 +44,23 @@ void extendBox(float const* vertices, BitVector const* mask, int begin, int end,
 // count, or the box would depend on the thread count.
 BoundingBox mergeChunkBoxes(zo::vector<zoUtil::PaddedSlot<BoundingBox>> const& boxes) {
   BoundingBox result;
-  if (boxes.empty()) return result;
+  if (boxes.empty())
+    return result;
   result = boxes[0].value;
   float* r = result.data();
   for (std::size_t c = 1; c < boxes.size(); ++c) {
     float const* b = boxes[c].value.data();
     for (int k = 0; k < 3; ++k) {
-      if (b[k] < r[k]) r[k] = b[k];
-      if (b[k + 3] > r[k + 3]) r[k + 3] = b[k + 3];
+      if (b[k] < r[k])
+        r[k] = b[k];
+      if (b[k + 3] > r[k + 3])
+        r[k + 3] = b[k + 3];
     }
   }
   return result;
 }
 
-}  // namespace
+} // namespace
 
 void meshBoundingBox(PointMesh const& mesh, BitVector const* mask, BoundingBox& box) {
   zoOS::StopWatch watch;
@@ -89,7 +95,8 @@ void arrangementBoundingBox(zo::list<MeshPlacement> const& placements, BoundingB
   int count = 0;
   for (MeshPlacement const& placement : placements) {
     ++count;
-    if (!placement.mesh) continue;
+    if (!placement.mesh)
+      continue;
     BoundingBox meshBox;
     meshBoundingBox(*placement.mesh, meshBox);
     meshBox.transform(placement.matrix);
@@ -104,23 +111,27 @@ namespace {
 inline void triangleBox(MeshVertex const* vertices, MeshTriangle const& tri, BoundingBox& box) {
   MeshVertex const& a = vertices[tri.v0];
   float* b = box.data();
-  for (int k = 0; k < 3; ++k) b[k] = b[k + 3] = a[k];
+  for (int k = 0; k < 3; ++k)
+    b[k] = b[k + 3] = a[k];
   for (int c = 1; c < 3; ++c) {
     MeshVertex const& p = vertices[tri[c]];
     for (int k = 0; k < 3; ++k) {
-      if (b[k] > p[k]) b[k] = p[k];
-      if (b[k + 3] < p[k]) b[k + 3] = p[k];
+      if (b[k] > p[k])
+        b[k] = p[k];
+      if (b[k + 3] < p[k])
+        b[k + 3] = p[k];
     }
   }
 }
 
-}  // namespace
+} // namespace
 
 void meshTriBoundingBoxes(MeshVertex const* vertices, MeshTriangle const* triangles, int n,
                           BoundingBox* boxes) {
   zoOS::StopWatch watch;
   if (vertices && triangles && boxes)
-    for (int i = 0; i < n; ++i) triangleBox(vertices, triangles[i], boxes[i]);
+    for (int i = 0; i < n; ++i)
+      triangleBox(vertices, triangles[i], boxes[i]);
   debugChannel().print("meshTriBoundingBoxes: %d triangles, %f s\n", n, watch.clear());
 }
 
@@ -145,4 +156,4 @@ zoLinear::Normal meshTriNormal(float const* vertices, int const* triangle) {
   return triNormal(c[0], c[1], c[2]);
 }
 
-}  // namespace zoGeom
+} // namespace zoGeom

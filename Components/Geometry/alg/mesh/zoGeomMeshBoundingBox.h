@@ -23,8 +23,7 @@ class PointMesh;
 ZO_GEOMALG_API void meshBoundingBox(PointMesh const& mesh, BoundingBox& box);
 // Box of the vertices whose bit is set in mask (bits past the mask's size count as clear).
 // mask: null means all vertices. No set bit gives the empty box.
-ZO_GEOMALG_API void meshBoundingBox(PointMesh const& mesh, BitVector const* mask,
-                                    BoundingBox& box);
+ZO_GEOMALG_API void meshBoundingBox(PointMesh const& mesh, BitVector const* mask, BoundingBox& box);
 // The all-vertex box as two double triples: min[0..2] and max[0..2] (the empty box widened).
 ZO_GEOMALG_API void meshBoundingBox(PointMesh const& mesh, double* min, double* max);
 
@@ -36,9 +35,8 @@ ZO_GEOMALG_API void arrangementBoundingBox(zo::list<MeshPlacement> const& placem
 // boxes[i] = the box of triangles[i] for i < n, on the calling thread.
 // Every corner must index vertices: corners are read unchecked.
 // n <= 0, or a null array, writes nothing.
-ZO_GEOMALG_API void meshTriBoundingBoxes(MeshVertex const* vertices,
-                                         MeshTriangle const* triangles, int n,
-                                         BoundingBox* boxes);
+ZO_GEOMALG_API void meshTriBoundingBoxes(MeshVertex const* vertices, MeshTriangle const* triangles,
+                                         int n, BoundingBox* boxes);
 // The box of one triangle. vertices must not be null and the corners must index it: nothing
 // is checked.
 ZO_GEOMALG_API void meshTriBoundingBox(MeshVertex const* vertices, MeshTriangle const& triangle,
@@ -54,4 +52,4 @@ ZO_GEOMALG_API MeshCoord meshTriClosestPt(float const* vertices, int const* tria
 // Neither pointer may be null, and the three corners must index vertices: nothing is checked.
 ZO_GEOMALG_API zoLinear::Normal meshTriNormal(float const* vertices, int const* triangle);
 
-}  // namespace zoGeom
+} // namespace zoGeom

@@ -34,7 +34,7 @@ struct MeshCacheEntry {
   zo::Reference<MeshBoundaries> boundaries;
 };
 
-}  // namespace
+} // namespace
 
 class SimpleMeshCacheImpl : public zo::ImplBase {
 public:
@@ -46,10 +46,9 @@ public:
       return it->second;
     MeshCacheEntry& entry = m_entries[key];
     if (m_connected.insert(key).second) {
-      mesh.deletionSignal().addCallback(
-          new zoRTB::FunctionArgMember<Entity*, SimpleMeshCacheImpl>(
-              this, &SimpleMeshCacheImpl::meshDeleted),
-          m_client);
+      mesh.deletionSignal().addCallback(new zoRTB::FunctionArgMember<Entity*, SimpleMeshCacheImpl>(
+                                            this, &SimpleMeshCacheImpl::meshDeleted),
+                                        m_client);
       mesh.modificationSignal().addCallback(
           new zoRTB::FunctionArgMember<EntityModification&, SimpleMeshCacheImpl>(
               this, &SimpleMeshCacheImpl::meshModified),
@@ -162,12 +161,12 @@ SimpleMeshCache::~SimpleMeshCache() {
 
 void SimpleMeshCache::clear() { m_impl->clear(); }
 
-#define ZO_SIMPLE_CACHE_ITEM(Name, Type, field)                                                 \
-  zo::Reference<Type> SimpleMeshCache::get##Name##Impl(CompactMesh const& mesh) {              \
-    return m_impl->getEntry(mesh).field;                                                        \
-  }                                                                                             \
-  void SimpleMeshCache::set##Name##Impl(CompactMesh const& mesh, zo::Reference<Type> item) {   \
-    m_impl->getEntry(mesh).field = item;                                                        \
+#define ZO_SIMPLE_CACHE_ITEM(Name, Type, field)                                                    \
+  zo::Reference<Type> SimpleMeshCache::get##Name##Impl(CompactMesh const& mesh) {                  \
+    return m_impl->getEntry(mesh).field;                                                           \
+  }                                                                                                \
+  void SimpleMeshCache::set##Name##Impl(CompactMesh const& mesh, zo::Reference<Type> item) {       \
+    m_impl->getEntry(mesh).field = item;                                                           \
   }
 
 ZO_SIMPLE_CACHE_ITEM(AdjTris, MeshAdjTris, adjTris)
@@ -179,4 +178,4 @@ ZO_SIMPLE_CACHE_ITEM(Boundaries, MeshBoundaries, boundaries)
 
 #undef ZO_SIMPLE_CACHE_ITEM
 
-}  // namespace zoGeom
+} // namespace zoGeom

@@ -38,13 +38,11 @@ public:
 
   // Stores item for the mesh, releasing the one stored before.
   virtual void setAdjTrisImpl(CompactMesh const& mesh, zo::Reference<MeshAdjTris> item) = 0;
-  virtual void setAdjVerticesImpl(CompactMesh const& mesh,
-                                  zo::Reference<MeshAdjVertices> item) = 0;
+  virtual void setAdjVerticesImpl(CompactMesh const& mesh, zo::Reference<MeshAdjVertices> item) = 0;
   virtual void setOctreeImpl(CompactMesh const& mesh, zo::Reference<Octree> item) = 0;
   virtual void setOctreeTrisImpl(CompactMesh const& mesh, zo::Reference<OctreeTris> item) = 0;
   virtual void setOctreeLinesImpl(CompactMesh const& mesh, zo::Reference<OctreeLines> item) = 0;
-  virtual void setBoundariesImpl(CompactMesh const& mesh,
-                                 zo::Reference<MeshBoundaries> item) = 0;
+  virtual void setBoundariesImpl(CompactMesh const& mesh, zo::Reference<MeshBoundaries> item) = 0;
 
   // Vertex to triangles (meshAdjTris).
   zo::Reference<MeshAdjTris> getAdjTris(CompactMesh const& mesh);
@@ -94,4 +92,4 @@ private:
   bool m_owns;
 };
 
-}  // namespace zoGeom
+} // namespace zoGeom

@@ -167,4 +167,4 @@ void MeshCharacteristics::reset(int mask) {
   m_performed &= ~mask;
 }
 
-}  // namespace zoGeom
+} // namespace zoGeom

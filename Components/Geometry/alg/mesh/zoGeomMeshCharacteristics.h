@@ -122,4 +122,4 @@ private:
   mutable int m_numBadTriangles = -1;
 };
 
-}  // namespace zoGeom
+} // namespace zoGeom

@@ -49,15 +49,14 @@ void chordBoxes(zoLinear::Plane const& circle, double radius, BoundingBox (&boxe
   }
 }
 
-}  // namespace
+} // namespace
 
 class MeshCircleIntersect::IntersectImpl : public zo::ImplBase {
 public:
   IntersectImpl(CompactMesh const& mesh, Octree const& octree, OctreeTris const& tris, double tol)
-      : m_mesh(mesh), m_octree(octree), m_tris(tris), m_tol(tol),
-        m_vertices(mesh.getVerticesRaw()), m_triangles(mesh.getTrianglesRaw()),
-        m_numTriangles(mesh.getNumTriangles()), m_numVertices(mesh.getNumVertices()),
-        m_stamps(m_numTriangles), m_walk(octree) {
+      : m_mesh(mesh), m_octree(octree), m_tris(tris), m_tol(tol), m_vertices(mesh.getVerticesRaw()),
+        m_triangles(mesh.getTrianglesRaw()), m_numTriangles(mesh.getNumTriangles()),
+        m_numVertices(mesh.getNumVertices()), m_stamps(m_numTriangles), m_walk(octree) {
     if (!tris.hasGaps() && tris.hasVoxels()) {
       m_ownTris = new OctreeTris(tris.getData());
       computeOctreeGaps(mesh, octree, *m_ownTris);
@@ -68,7 +67,8 @@ public:
   OctreeTris const& table() const { return m_ownTris ? *m_ownTris : m_tris; }
 
   void query(zoLinear::Plane const& circle, double radius, zo::vector<Point>& points) {
-    if (!circle.normal.isValid() || !(radius >= 0.0) || !std::isfinite(radius)) return;
+    if (!circle.normal.isValid() || !(radius >= 0.0) || !std::isfinite(radius))
+      return;
     BoundingBox boxes[kChords];
     chordBoxes(circle, radius, boxes);
     m_stamps.advance();
@@ -77,7 +77,8 @@ public:
       for (m_walk.reset(box); m_walk.valid(); m_walk.next()) {
         int const* items = nullptr;
         int const n = tris.getNodeItems(m_walk.get(), items);
-        for (int k = 0; k < n; ++k) examine(items[k], circle, radius, points);
+        for (int k = 0; k < n; ++k)
+          examine(items[k], circle, radius, points);
       }
   }
 
@@ -86,11 +87,13 @@ public:
 
 private:
   void examine(int t, zoLinear::Plane const& circle, double radius, zo::vector<Point>& points) {
-    if (!m_stamps.visit(t)) return;
+    if (!m_stamps.visit(t))
+      return;
     int const* c = m_triangles + 3 * static_cast<std::size_t>(t);
     Point p[3];
     for (int k = 0; k < 3; ++k) {
-      if (static_cast<unsigned>(c[k]) >= static_cast<unsigned>(m_numVertices)) return;
+      if (static_cast<unsigned>(c[k]) >= static_cast<unsigned>(m_numVertices))
+        return;
       float const* v = m_vertices + 3 * static_cast<std::size_t>(c[k]);
       p[k] = Point(v[0], v[1], v[2]);
     }
@@ -123,7 +126,8 @@ MeshCircleIntersect::MeshCircleIntersect(CompactMesh const& mesh, Octree const& 
     : m_impl(new IntersectImpl(mesh, octree, tris, tol)), m_owns(true) {}
 
 MeshCircleIntersect::~MeshCircleIntersect() {
-  if (m_owns) delete m_impl;
+  if (m_owns)
+    delete m_impl;
 }
 
 void MeshCircleIntersect::operator()(zoLinear::Plane const& circle, double radius,
@@ -131,12 +135,10 @@ void MeshCircleIntersect::operator()(zoLinear::Plane const& circle, double radiu
   m_impl->query(circle, radius, points);
 }
 
-int MeshCircleIntersect::getStamp() const {
-  return static_cast<int>(m_impl->stamps().stamp());
-}
+int MeshCircleIntersect::getStamp() const { return static_cast<int>(m_impl->stamps().stamp()); }
 
 void MeshCircleIntersect::setStamp(int stamp) {
   m_impl->stamps().setStamp(static_cast<std::uint32_t>(stamp));
 }
 
-}  // namespace zoGeom
+} // namespace zoGeom

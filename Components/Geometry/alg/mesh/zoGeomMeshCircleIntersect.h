@@ -33,7 +33,8 @@ public:
   // an edge or corner shared by several triangles comes once for each. Candidates are the
   // triangles of the octree stops met by the boxes of 12 chords of the circle. A circle with an
   // invalid normal or a radius that is negative or not finite gives nothing.
-  void operator()(zoLinear::Plane const& circle, double radius, zo::vector<zoLinear::Point>& points);
+  void operator()(zoLinear::Plane const& circle, double radius,
+                  zo::vector<zoLinear::Point>& points);
 
   // The stamp of the last query (1 at construction; each query advances it first, so the first
   // uses 2); exposed so that its wrap can be exercised. A query that would reach -1 clears the
@@ -47,4 +48,4 @@ private:
   bool m_owns;
 };
 
-}  // namespace zoGeom
+} // namespace zoGeom

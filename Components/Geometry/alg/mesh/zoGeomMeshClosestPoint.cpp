@@ -74,7 +74,8 @@ inline bool isFinite(Point const& p) {
 // The squared float box distance above which the exact distance from p to the box exceeds dist.
 // kInf (never exceeded) for an infinite dist.
 inline double floatBoxBound2(double dist, double pScale) {
-  if (!(dist < kInf)) return kInf;
+  if (!(dist < kInf))
+    return kInf;
   double const s = (dist + kRoundAbs * pScale) * kRoundRel;
   return s * s + FLT_MIN;
 }
@@ -99,22 +100,23 @@ inline Point vertexAt(float const* xyz, int v) {
 // and each node carries the largest reach of the triangles that start in a leaf below it.
 struct WalkNode {
   BoundingBox box;
-  int voxel;           // leaf number, -1 for an inner node
-  int firstChild;      // the present children follow one another from here
-  unsigned childMask;  // bit c set when child c is present
+  int voxel;          // leaf number, -1 for an inner node
+  int firstChild;     // the present children follow one another from here
+  unsigned childMask; // bit c set when child c is present
   double reach;
 };
 
 struct WalkEntry {
   double key;
   int node;
-  bool operator<(WalkEntry const& o) const { return key > o.key; }  // std heaps: min on top
+  bool operator<(WalkEntry const& o) const { return key > o.key; } // std heaps: min on top
 };
 
 // Whether two boxes meet, touching included (BoundingBox::intersects for valid boxes, inline).
 inline bool meets(BoundingBox const& a, BoundingBox const& b) {
   for (int k = 0; k < 3; ++k)
-    if (a[k] > b[k + 3] || b[k] > a[k + 3]) return false;
+    if (a[k] > b[k + 3] || b[k] > a[k + 3])
+      return false;
   return true;
 }
 
@@ -141,7 +143,8 @@ struct TriRecord {
 TriRecord triRecord(float const* xyz, int const* tri, int numVertices) {
   TriRecord r{};
   r.inRange = cornersInRange(tri, numVertices);
-  if (!r.inRange) return r;
+  if (!r.inRange)
+    return r;
   float const* a = xyz + 3 * static_cast<long long>(tri[0]);
   float const* b = xyz + 3 * static_cast<long long>(tri[1]);
   float const* c = xyz + 3 * static_cast<long long>(tri[2]);
@@ -200,27 +203,31 @@ public:
 
 private:
   void buildNodes(Octree const& octree, zo::vector<OctreeIterator>& its) {
-    if (octree.getNumVoxels() <= 0) return;
+    if (octree.getNumVoxels() <= 0)
+      return;
     its.push_back(octree.getRoot());
     nodes.push_back(WalkNode{its[0].getBox(), its[0].getVoxel(), 0, 0u, 0.0});
     for (size_t i = 0; i < its.size(); ++i) {
       nodes[i].firstChild = static_cast<int>(its.size());
       for (int c = 0; c < 8; ++c) {
         OctreeIterator child = its[i];
-        if (!child.descend(c)) continue;
+        if (!child.descend(c))
+          continue;
         its.push_back(child);
         nodes.push_back(WalkNode{child.getBox(), child.getVoxel(), 0, 0u, 0.0});
         nodes[i].childMask |= 1u << c;
       }
     }
     BoundingBox const& root = nodes[0].box;
-    for (int k = 0; k < 6; ++k) scale = std::fmax(scale, std::fabs(static_cast<double>(root[k])));
+    for (int k = 0; k < 6; ++k)
+      scale = std::fmax(scale, std::fabs(static_cast<double>(root[k])));
   }
 
   // Whether the triangle (corners c0, c1, c2, box b) meets a part of the root box that no leaf
   // covers: the box of an absent child.
   bool meetsGap(BoundingBox const& b, float const* c0, float const* c1, float const* c2) const {
-    if (!b.isValid()) return false;
+    if (!b.isValid())
+      return false;
     TriangleBoxTest const tri(c0, c1, c2);
     // While b lies strictly on one side of every split plane, it meets one child only.
     int start = 0;
@@ -235,7 +242,8 @@ private:
         else
           straddles = !(b[k + 3] < mid);
       }
-      if (straddles) break;
+      if (straddles)
+        break;
       if (!(n.childMask >> c & 1u)) {
         BoundingBox const cb = Octree::childBox(n.box, c);
         return meets(cb, b) && tri.meets(cb);
@@ -247,12 +255,15 @@ private:
     stack[top++] = start;
     while (top > 0) {
       WalkNode const& n = nodes[stack[--top]];
-      if (n.voxel >= 0) continue;
+      if (n.voxel >= 0)
+        continue;
       unsigned const meeting = childBoxesMeeting(n.box, b);
       for (int c = 0; c < 8; ++c) {
-        if (!(meeting >> c & 1u)) continue;
+        if (!(meeting >> c & 1u))
+          continue;
         if (!(n.childMask >> c & 1u)) {
-          if (tri.meets(Octree::childBox(n.box, c))) return true;
+          if (tri.meets(Octree::childBox(n.box, c)))
+            return true;
           continue;
         }
         stack[top++] = n.firstChild + countChildBits(n.childMask & ((1u << c) - 1u));
@@ -269,16 +280,19 @@ private:
     int const nv = mesh.getNumVertices();
     float const* xyz = mesh.getVerticesRaw();
     int const* tris = mesh.getTrianglesRaw();
-    if (nodes.empty() || numTriangles <= 0 || nv <= 0 || !xyz || !tris) return;
+    if (nodes.empty() || numTriangles <= 0 || nv <= 0 || !xyz || !tris)
+      return;
 
     // Node of the leaf holding each vertex inside its box; -1 when none does.
     zo::vector<int> leafOf(static_cast<size_t>(nv), -1);
     for (size_t i = 0; i < nodes.size(); ++i) {
-      if (nodes[i].voxel < 0) continue;
+      if (nodes[i].voxel < 0)
+        continue;
       int const* pts = its[i].getPoints();
       for (int k = 0, n = its[i].getNumPoints(); k < n; ++k) {
         int const v = pts[k];
-        if ((unsigned)v < (unsigned)nv && nodes[i].box.contains(xyz + 3 * static_cast<long long>(v)))
+        if ((unsigned)v < (unsigned)nv &&
+            nodes[i].box.contains(xyz + 3 * static_cast<long long>(v)))
           leafOf[v] = static_cast<int>(i);
       }
     }
@@ -286,21 +300,26 @@ private:
     zo::vector<double> own(nodes.size(), 0.0);
     for (int t = 0; t < numTriangles; ++t) {
       int const* tri = tris + 3 * static_cast<long long>(t);
-      if (!cornersInRange(tri, nv)) continue;
+      if (!cornersInRange(tri, nv))
+        continue;
       int const l0 = leafOf[tri[0]], l1 = leafOf[tri[1]], l2 = leafOf[tri[2]];
-      if (l0 >= 0 && l0 == l1 && l0 == l2) continue;
+      if (l0 >= 0 && l0 == l1 && l0 == l2)
+        continue;
       Point const a = vertexAt(xyz, tri[0]), b = vertexAt(xyz, tri[1]), c = vertexAt(xyz, tri[2]);
       // A non-finite corner gives a non-finite distance and a degenerate triangle no coordinate:
       // neither is ever found, so neither needs a reach.
-      if (!isFinite(a) || !isFinite(b) || !isFinite(c)) continue;
+      if (!isFinite(a) || !isFinite(b) || !isFinite(c))
+        continue;
       MeshCoord probe;
-      if (!probe.project(t, xyz, tris, a)) continue;
+      if (!probe.project(t, xyz, tris, a))
+        continue;
       if (l0 < 0 || l1 < 0 || l2 < 0) {
         exhaustive = true;
         return;
       }
       BoundingBox box;
-      for (int e = 0; e < 3; ++e) box.include(xyz + 3 * static_cast<long long>(tri[e]));
+      for (int e = 0; e < 3; ++e)
+        box.include(xyz + 3 * static_cast<long long>(tri[e]));
       if (!meetsGap(box, xyz + 3 * static_cast<long long>(tri[0]),
                     xyz + 3 * static_cast<long long>(tri[1]),
                     xyz + 3 * static_cast<long long>(tri[2])))
@@ -308,7 +327,8 @@ private:
       double const e2 = std::fmax(zoLinear::distance2(a, b),
                                   std::fmax(zoLinear::distance2(b, c), zoLinear::distance2(c, a)));
       double const r = kCornerReach * std::sqrt(e2);
-      for (int l : {l0, l1, l2}) own[l] = std::fmax(own[l], r);
+      for (int l : {l0, l1, l2})
+        own[l] = std::fmax(own[l], r);
     }
     // Children follow their parent, so one backward pass gathers each subtree's largest reach.
     for (size_t i = nodes.size(); i-- > 0;) {
@@ -326,7 +346,7 @@ ClosestPointContext& contextOf(zo::ImplBase* context) {
   return *static_cast<ClosestPointContext*>(context);
 }
 
-}  // namespace
+} // namespace
 
 // MeshClosestPoint --------------------------------------------------------------------------------
 
@@ -336,7 +356,8 @@ MeshClosestPoint::MeshClosestPoint(CompactMesh const& mesh, Octree const& octree
       m_context(new ClosestPointContext(mesh, octree)), m_owns(true) {}
 
 MeshClosestPoint::~MeshClosestPoint() {
-  if (m_owns) delete m_context;
+  if (m_owns)
+    delete m_context;
 }
 
 int MeshClosestPoint::getStamp() const {
@@ -370,7 +391,8 @@ double MeshClosestPoint::compute(Point const& p, MeshCoord* coord) {
       std::pop_heap(heap.begin(), heap.end());
       WalkEntry const e = heap.back();
       heap.pop_back();
-      if (e.key > best + eps && !ctx.exhaustive) break;
+      if (e.key > best + eps && !ctx.exhaustive)
+        break;
       WalkNode const& n = nodes[e.node];
       if (n.voxel < 0) {
         for (int j = 0, nc = countChildBits(n.childMask); j < nc; ++j) {
@@ -384,19 +406,24 @@ double MeshClosestPoint::compute(Point const& p, MeshCoord* coord) {
       int const count = m_tris.getTriangles(n.voxel, row);
       for (int i = 0; i < count; ++i) {
         int const t = row[i];
-        if (!marks.visit(t)) continue;
+        if (!marks.visit(t))
+          continue;
         TriRecord const& r = ctx.records[static_cast<size_t>(t)];
-        if (!r.inRange) continue;
+        if (!r.inRange)
+          continue;
         // The triangle's box is a cheap lower bound: most triangles of a leaf end here.
-        if (triBoxDistance2(r, p) > skip2) continue;
+        if (triBoxDistance2(r, p) > skip2)
+          continue;
         MeshCoord const c = meshTriClosestPt(xyz, tris, t, p);
-        if (!c.valid()) continue;
+        if (!c.valid())
+          continue;
         double const d2 = zoLinear::distance2(p, c.evaluate(xyz, tris));
         if (d2 < best2) {
           best2 = d2;
           best = std::sqrt(d2);
           skip2 = (best + eps) * (best + eps);
-          if (coord) *coord = c;
+          if (coord)
+            *coord = c;
         }
       }
     }
@@ -416,7 +443,8 @@ double meshClosestPoint(CompactMesh const& mesh, Octree const& octree, MeshAdjTr
   int const nt = mesh.getNumTriangles();
   float const* xyz = mesh.getVerticesRaw();
   int const* tris = mesh.getTrianglesRaw();
-  if (!isFinite(p) || nv <= 0 || nt <= 0 || !xyz || !tris) return std::sqrt(best2);
+  if (!isFinite(p) || nv <= 0 || nt <= 0 || !xyz || !tris)
+    return std::sqrt(best2);
 
   // An unreached vertex lies in an unvisited leaf, so farther than the stop distance; a triangle
   // with all corners unreached is then farther than (stop distance - its corner reach). A vertex
@@ -432,11 +460,13 @@ double meshClosestPoint(CompactMesh const& mesh, Octree const& octree, MeshAdjTr
   zo::vector<int> triangleMark(static_cast<size_t>(nt), 0);
   int const* points = octree.getPointIndices();
   for (OctreeClosestIt it(octree, p); it.valid(); it.next()) {
-    if (beyond(it.getDistance2(), stop2)) break;
+    if (beyond(it.getDistance2(), stop2))
+      break;
     OctreeIterator const leaf = it.get();
     for (int k = leaf.getPointBegin(), end = leaf.getPointEnd(); k < end; ++k) {
       int const v = points[k];
-      if ((unsigned)v >= (unsigned)nv || vertexMark[v]) continue;
+      if ((unsigned)v >= (unsigned)nv || vertexMark[v])
+        continue;
       vertexMark[v] = 1;
       int const* around = nullptr;
       int const count = adjTris.getRow(v, around);
@@ -447,24 +477,32 @@ double meshClosestPoint(CompactMesh const& mesh, Octree const& octree, MeshAdjTr
         BoundingBox box;
         for (int j = 0; j < count; ++j) {
           int const t = around[j];
-          if ((unsigned)t >= (unsigned)nt) continue;
+          if ((unsigned)t >= (unsigned)nt)
+            continue;
           int const* tri = tris + 3 * static_cast<long long>(t);
-          if (!cornersInRange(tri, nv)) continue;
-          for (int e = 0; e < 3; ++e) box.include(xyz + 3 * static_cast<long long>(tri[e]));
+          if (!cornersInRange(tri, nv))
+            continue;
+          for (int e = 0; e < 3; ++e)
+            box.include(xyz + 3 * static_cast<long long>(tri[e]));
         }
         b2 = box.distance2(pf);
       }
-      if (beyond(b2, skip2)) continue;
+      if (beyond(b2, skip2))
+        continue;
       for (int j = 0; j < count; ++j) {
         int const t = around[j];
-        if ((unsigned)t >= (unsigned)nt || triangleMark[t]) continue;
+        if ((unsigned)t >= (unsigned)nt || triangleMark[t])
+          continue;
         triangleMark[t] = 1;
-        if (!cornersInRange(tris + 3 * static_cast<long long>(t), nv)) continue;
+        if (!cornersInRange(tris + 3 * static_cast<long long>(t), nv))
+          continue;
         MeshCoord const c = meshTriClosestPt(xyz, tris, t, p);
-        if (!c.valid()) continue;
+        if (!c.valid())
+          continue;
         double const d2 = zoLinear::distance2(p, c.evaluate(xyz, tris));
         if (d2 < best2) {
-          if (coord) *coord = c;
+          if (coord)
+            *coord = c;
           best2 = d2;
           stop2 = floatBoxBound2(std::sqrt(best2) + reach, pScale);
           skip2 = floatBoxBound2(std::sqrt(best2), pScale);
@@ -477,8 +515,7 @@ double meshClosestPoint(CompactMesh const& mesh, Octree const& octree, MeshAdjTr
 
 double meshClosestPoint(CompactMesh const& mesh, Octree const& octree, MeshAdjTris const& adjTris,
                         Point const& p, MeshCoord* coord) {
-  return meshClosestPoint(mesh, octree, adjTris, p, meshLongestEdge(mesh), DBL_MAX, nullptr,
-                          coord);
+  return meshClosestPoint(mesh, octree, adjTris, p, meshLongestEdge(mesh), DBL_MAX, nullptr, coord);
 }
 
 // Nearest vertex ----------------------------------------------------------------------------------
@@ -495,11 +532,13 @@ double meshClosestVertex2(CompactMesh const& mesh, Octree const& octree, Point c
     BitVector visited(nv);
     int const* points = octree.getPointIndices();
     for (OctreeClosestIt it(octree, p); it.valid(); it.next()) {
-      if (beyond(it.getDistance2(), stop2)) break;
+      if (beyond(it.getDistance2(), stop2))
+        break;
       OctreeIterator const leaf = it.get();
       for (int k = leaf.getPointBegin(), end = leaf.getPointEnd(); k < end; ++k) {
         int const v = points[k];
-        if ((unsigned)v >= (unsigned)nv || visited.test(v)) continue;
+        if ((unsigned)v >= (unsigned)nv || visited.test(v))
+          continue;
         visited.set(v);
         double const d2 = zoLinear::distance2(p, vertexAt(xyz, v));
         if (d2 < best2) {
@@ -513,4 +552,4 @@ double meshClosestVertex2(CompactMesh const& mesh, Octree const& octree, Point c
   return best2;
 }
 
-}  // namespace zoGeom
+} // namespace zoGeom

@@ -85,4 +85,4 @@ ZO_GEOMALG_API double meshClosestPoint(CompactMesh const& mesh, Octree const& oc
 ZO_GEOMALG_API double meshClosestVertex2(CompactMesh const& mesh, Octree const& octree,
                                          zoLinear::Point const& p);
 
-}  // namespace zoGeom
+} // namespace zoGeom

@@ -65,13 +65,15 @@ BoundingBox boxAround(zoLinear::Point const& p, double h) {
 bool holdsBall(BoundingBox const& b, zoLinear::Point const& p, double r) {
   double const c[3] = {p.x, p.y, p.z};
   for (int k = 0; k < 3; ++k)
-    if (c[k] - r < b[k] || c[k] + r > b[k + 3]) return false;
+    if (c[k] - r < b[k] || c[k] + r > b[k + 3])
+      return false;
   return true;
 }
 
 bool holdsBox(BoundingBox const& outer, BoundingBox const& inner) {
   for (int k = 0; k < 3; ++k)
-    if (inner[k] < outer[k] || inner[k + 3] > outer[k + 3]) return false;
+    if (inner[k] < outer[k] || inner[k + 3] > outer[k + 3])
+      return false;
   return true;
 }
 
@@ -118,7 +120,8 @@ void MeshClosestPtOnLineImpl::build(MeshSequence const& line) {
   L.resize(V);
   int const* pts = line.getPoints();
   for (int i = 0, n = line.getNumPoints(); i < n; ++i)
-    if (static_cast<unsigned>(pts[i]) < static_cast<unsigned>(V)) L.set(pts[i]);
+    if (static_cast<unsigned>(pts[i]) < static_cast<unsigned>(V))
+      L.set(pts[i]);
 
   BitVector selT(T), selV = L;
   {
@@ -142,16 +145,18 @@ void MeshClosestPtOnLineImpl::build(MeshSequence const& line) {
   m_region.lineEdges.clearAll();
   for (int r = 0, rows = line.getNumRows(); r < rows; ++r) {
     int const* row = line.getRow(r);
-    int const n = row ? std::min(line.getRowLength(r), line.getNumPoints() - line.getRowStart(r))
-                      : 0;
+    int const n =
+        row ? std::min(line.getRowLength(r), line.getNumPoints() - line.getRowStart(r)) : 0;
     for (int i = 0; i + 1 < n; ++i) {
       int const a = row[i], b = row[i + 1];
-      if (a == b || !L.test(a) || !L.test(b)) continue;
+      if (a == b || !L.test(a) || !L.test(b))
+        continue;
       // Every triangle around a: the accept function marks and never stops the scan.
       firstAround(a, [&](int t, int const* c) {
         for (int e = 0; e < 3; ++e) {
           int const x = c[e], y = c[(e + 1) % 3];
-          if ((x == a && y == b) || (x == b && y == a)) m_region.lineEdges.set(3 * t + e);
+          if ((x == a && y == b) || (x == b && y == a))
+            m_region.lineEdges.set(3 * t + e);
         }
         return false;
       });
@@ -162,8 +167,8 @@ void MeshClosestPtOnLineImpl::build(MeshSequence const& line) {
   meshBoundingBox(*m_region.mesh, box);
   m_regionBox = box;
   m_minReach = kMinReach * static_cast<double>(box.diagonalLength());
-  m_octree = zo::Reference<Octree>(new Octree(m_region.mesh->getNumVertices(),
-                                              m_region.mesh->getVerticesRaw(), box, true, 16));
+  m_octree = zo::Reference<Octree>(
+      new Octree(m_region.mesh->getNumVertices(), m_region.mesh->getVerticesRaw(), box, true, 16));
   m_octreeTris = zo::Reference<OctreeTris>(new OctreeTris);
   computeOctreeTris(*m_region.mesh, *m_octree, *m_octreeTris);
 }
@@ -183,7 +188,8 @@ template <class F> int MeshClosestPtOnLineImpl::firstAround(int a, F&& accept) c
 }
 
 bool MeshClosestPtOnLineImpl::isLineEdge(int a, int b) const {
-  if (a == b) return false;
+  if (a == b)
+    return false;
   return firstAround(a, [&](int t, int const* c) {
            for (int e = 0; e < 3; ++e) {
              int const x = c[e], y = c[(e + 1) % 3];
@@ -197,12 +203,15 @@ bool MeshClosestPtOnLineImpl::isLineEdge(int a, int b) const {
 MeshCoord MeshClosestPtOnLineImpl::edgeCoord(int a, int b, double t) const {
   int const tri =
       firstAround(a, [b](int, int const* c) { return c[0] == b || c[1] == b || c[2] == b; });
-  if (tri < 0) return MeshCoord();
+  if (tri < 0)
+    return MeshCoord();
   int const* c = m_mesh.getTrianglesRaw() + 3 * static_cast<std::size_t>(tri);
   double w[3] = {0.0, 0.0, 0.0};
   for (int e = 0; e < 3; ++e) {
-    if (c[e] == a) w[e] = 1.0 - t;
-    else if (c[e] == b) w[e] = t;
+    if (c[e] == a)
+      w[e] = 1.0 - t;
+    else if (c[e] == b)
+      w[e] = t;
   }
   return MeshCoord(w[0], w[1], w[2], tri);
 }
@@ -210,7 +219,8 @@ MeshCoord MeshClosestPtOnLineImpl::edgeCoord(int a, int b, double t) const {
 MeshCoord MeshClosestPtOnLineImpl::query(zoLinear::Point const& p) const {
   CompactMesh const& region = *m_region.mesh;
   int const RT = region.getNumTriangles();
-  if (RT == 0 || !finite(p)) return MeshCoord();
+  if (RT == 0 || !finite(p))
+    return MeshCoord();
   MeshCoord surface;
   meshClosestPoint(region, *m_octree, m_region.adjTris, p, &surface);
   float const* rv = region.getVerticesRaw();
@@ -218,9 +228,9 @@ MeshCoord MeshClosestPtOnLineImpl::query(zoLinear::Point const& p) const {
   zoLinear::Point const q = surface.valid() ? surface.evaluate(rv, rt) : p;
 
   zoLinear::PointFlt const pf(static_cast<float>(p.x), static_cast<float>(p.y),
-                             static_cast<float>(p.z));
+                              static_cast<float>(p.z));
   zoLinear::PointFlt const qf(static_cast<float>(q.x), static_cast<float>(q.y),
-                             static_cast<float>(q.z));
+                              static_cast<float>(q.z));
   BoundingBox box{pf};
   box.extend(BoundingBox{qf});
   box.extend(0.5f * box.diagonalLength());
@@ -239,13 +249,15 @@ MeshCoord MeshClosestPtOnLineImpl::query(zoLinear::Point const& p) const {
       int const n = m_octreeTris->getNodeItems(it.get(), items);
       for (int j = 0; j < n; ++j) {
         int const t = items[j];
-        if (static_cast<unsigned>(t) >= static_cast<unsigned>(RT) || seen[t]) continue;
+        if (static_cast<unsigned>(t) >= static_cast<unsigned>(RT) || seen[t])
+          continue;
         seen[t] = 1;
         int const* c = rt + 3 * static_cast<std::size_t>(t);
         static int const kPairs[3][2] = {{0, 1}, {0, 2}, {1, 2}};
         for (auto const& pr : kPairs) {
           int const a = map[c[pr[0]]], b = map[c[pr[1]]];
-          if (a < 0 || b < 0 || !isLineEdge(a, b)) continue;
+          if (a < 0 || b < 0 || !isLineEdge(a, b))
+            continue;
           MeshVertex const& va = m_mesh.getVertices()[a];
           MeshVertex const& vb = m_mesh.getVertices()[b];
           zoLinear::Point const A(va.x, va.y, va.z), B(vb.x, vb.y, vb.z);
@@ -264,10 +276,12 @@ MeshCoord MeshClosestPtOnLineImpl::query(zoLinear::Point const& p) const {
     }
     if (bestA >= 0) {
       double const reach = std::sqrt(best2);
-      if (holdsBall(box, p, reach)) break;
+      if (holdsBall(box, p, reach))
+        break;
       box = boxAround(p, reach);
     } else {
-      if (holdsBox(box, m_regionBox)) break;
+      if (holdsBox(box, m_regionBox))
+        break;
       double h = m_minReach;
       double const c[3] = {p.x, p.y, p.z};
       for (int k = 0; k < 3; ++k)
@@ -278,18 +292,19 @@ MeshCoord MeshClosestPtOnLineImpl::query(zoLinear::Point const& p) const {
   return bestA >= 0 ? edgeCoord(bestA, bestB, bestT) : MeshCoord();
 }
 
-}  // namespace
+} // namespace
 
 MeshClosestPtOnLine::MeshClosestPtOnLine(CompactMesh const& mesh, MeshAdjTris const& adjTris,
                                          MeshSequence const& line)
     : m_impl(new MeshClosestPtOnLineImpl(mesh, adjTris, line)), m_owns(true) {}
 
 MeshClosestPtOnLine::~MeshClosestPtOnLine() {
-  if (m_owns) delete m_impl;
+  if (m_owns)
+    delete m_impl;
 }
 
 MeshCoord MeshClosestPtOnLine::operator()(zoLinear::Point const& p) const {
   return static_cast<MeshClosestPtOnLineImpl const*>(m_impl)->query(p);
 }
 
-}  // namespace zoGeom
+} // namespace zoGeom

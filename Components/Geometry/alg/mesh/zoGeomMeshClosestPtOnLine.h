@@ -41,4 +41,4 @@ private:
   bool m_owns;
 };
 
-}  // namespace zoGeom
+} // namespace zoGeom

@@ -72,14 +72,16 @@ bool validCoord(CompactMesh const& mesh, MeshCoord const& c) {
 bool toPoint(Region const& region, MeshCoord const& coord, TopoMeshPoint& out) {
   TopoMeshCoord c;
   region.rep->copy(c, coord);
-  if (!c.face) return false;
+  if (!c.face)
+    return false;
   out = TopoMeshPoint(c, kPointTol);
   return true;
 }
 
 void corners(TopoMeshFace f, zoLinear::Point (&c)[3]) {
   TopoMeshEdge e = f.firstEdge();
-  for (int k = 0; k < 3; ++k, e = e.next()) c[k] = e.origin().point();
+  for (int k = 0; k < 3; ++k, e = e.next())
+    c[k] = e.origin().point();
 }
 
 // Boundary walk ----------------------------------------------------------------------------------
@@ -92,16 +94,20 @@ bool onBoundary(TopoMeshPoint const& p) {
 // Whether b comes right after a along the boundary (a boundary half-edge joins them, or they
 // share one).
 bool directlyFollows(TopoMeshPoint const& a, TopoMeshPoint const& b) {
-  bool const av = a.kind() == TopoMeshPoint::VertexPoint, bv = b.kind() == TopoMeshPoint::VertexPoint;
+  bool const av = a.kind() == TopoMeshPoint::VertexPoint,
+             bv = b.kind() == TopoMeshPoint::VertexPoint;
   if (!av && !bv) {
-    if (a.edge() != b.edge()) return false;
+    if (a.edge() != b.edge())
+      return false;
     double wa = 0.0, wb = 0.0, unused = 0.0;
     a.getEdgeWeights(wa, unused);
     b.getEdgeWeights(wb, unused);
     return wa > wb;
   }
-  if (!av) return b.vertex() == a.edge().destination();
-  if (!bv) return b.edge().origin() == a.vertex();
+  if (!av)
+    return b.vertex() == a.edge().destination();
+  if (!bv)
+    return b.edge().origin() == a.vertex();
   // Only a boundary half-edge: a chord through the interior is not a step along the boundary.
   TopoMeshEdge const e = a.vertex().mesh()->findEdge(a.vertex(), b.vertex());
   return e && !e.twin();
@@ -111,18 +117,23 @@ bool directlyFollows(TopoMeshPoint const& a, TopoMeshPoint const& b) {
 bool boundaryPath(TopoMesh const& mesh, TopoMeshPoint const& q, TopoMeshPoint const& r,
                   bool forward, Path& path) {
   path.clear();
-  if (!onBoundary(q) || !onBoundary(r)) return false;
-  bool const qv = q.kind() == TopoMeshPoint::VertexPoint, rv = r.kind() == TopoMeshPoint::VertexPoint;
+  if (!onBoundary(q) || !onBoundary(r))
+    return false;
+  bool const qv = q.kind() == TopoMeshPoint::VertexPoint,
+             rv = r.kind() == TopoMeshPoint::VertexPoint;
   TopoMeshVertex const start =
       qv ? q.vertex() : (forward ? q.edge().destination() : q.edge().origin());
-  TopoMeshVertex const end = rv ? r.vertex() : (forward ? r.edge().origin() : r.edge().destination());
-  if (qv && rv && start == end) return false;
+  TopoMeshVertex const end =
+      rv ? r.vertex() : (forward ? r.edge().origin() : r.edge().destination());
+  if (qv && rv && start == end)
+    return false;
   if (forward ? directlyFollows(q, r) : directlyFollows(r, q)) {
     path.push_back(q);
     path.push_back(r);
     return true;
   }
-  if (!qv) path.push_back(q);
+  if (!qv)
+    path.push_back(q);
   // A boundary loop has at most as many vertices as the mesh has half-edges.
   int const maxSteps = mesh.numEdges();
   TopoMeshVertex v = start;
@@ -140,7 +151,8 @@ bool boundaryPath(TopoMesh const& mesh, TopoMeshPoint const& q, TopoMeshPoint co
     v = next;
   }
   path.push_back(TopoMeshPoint(end, TopoMeshFace()));
-  if (!rv) path.push_back(r);
+  if (!rv)
+    path.push_back(r);
   return true;
 }
 
@@ -161,17 +173,21 @@ TopoMeshPoint edgePointAt(TopoMesh const& mesh, zoLinear::Point const& x, TopoMe
     e = b.edge();
   else {
     e = mesh.findEdge(a.vertex(), b.vertex());
-    if (!e) e = mesh.findEdge(b.vertex(), a.vertex());
+    if (!e)
+      e = mesh.findEdge(b.vertex(), a.vertex());
   }
-  if (!e || !e.face()) return TopoMeshPoint(TopoMeshCoord::setFromPoint(a.face(), x), zoLinear::epsilonTol);
+  if (!e || !e.face())
+    return TopoMeshPoint(TopoMeshCoord::setFromPoint(a.face(), x), zoLinear::epsilonTol);
   double const len = e.length();
   double const w = len > 0.0 ? zoLinear::distance(x, e.destination().point()) / len : 1.0;
   TopoMeshCoord c;
   c.face = e.face();
   TopoMeshEdge h = c.face.firstEdge();
   for (int k = 0; k < 3; ++k, h = h.next()) {
-    if (h.origin() == e.origin()) c.w[k] = w;
-    else if (h.origin() == e.destination()) c.w[k] = 1.0 - w;
+    if (h.origin() == e.origin())
+      c.w[k] = w;
+    else if (h.origin() == e.destination())
+      c.w[k] = 1.0 - w;
   }
   return TopoMeshPoint(c, zoLinear::epsilonTol);
 }
@@ -181,7 +197,8 @@ void resample(TopoMesh const& mesh, MeshCollar::Params const& params, Path& path
   int const n = params.useAllPathPoints ? size : params.count;
   double const length = pathLength(path);
   // An infinite length has no finite step: the walk would never move on.
-  if (size < 2 || !(length > 0.0) || !std::isfinite(length) || n < 1) return;
+  if (size < 2 || !(length > 0.0) || !std::isfinite(length) || n < 1)
+    return;
   double const step = length / n;
   Path out;
   out.reserve(static_cast<std::size_t>(n) + 2);
@@ -189,7 +206,8 @@ void resample(TopoMesh const& mesh, MeshCollar::Params const& params, Path& path
   int target = 0;
   for (;;) {
     out.push_back(current);
-    if (target >= size) break;
+    if (target >= size)
+      break;
     // n intervals give n + 1 points; where rounding keeps an edge point from moving on (far
     // from the origin, or on a degenerate edge), end there on the stretch's end.
     if (out.size() > static_cast<std::size_t>(n)) {
@@ -201,7 +219,8 @@ void resample(TopoMesh const& mesh, MeshCollar::Params const& params, Path& path
       double const d = zoLinear::distance(current.position(), path[target].position());
       if (acc + d < step) {
         current = path[target];
-        if (++target >= size) break;
+        if (++target >= size)
+          break;
         acc += d;
         continue;
       }
@@ -220,7 +239,8 @@ void resample(TopoMesh const& mesh, MeshCollar::Params const& params, Path& path
   path.swap(out);
 }
 
-// Frames --------------------------------------------------------------------------------------------
+// Frames
+// --------------------------------------------------------------------------------------------
 
 Normal faceNormal(TopoMeshFace f) {
   zoLinear::Point c[3];
@@ -229,7 +249,8 @@ Normal faceNormal(TopoMeshFace f) {
 }
 
 Vector edgeSide(TopoMeshEdge e) {
-  if (!e || !e.face()) return Vector();
+  if (!e || !e.face())
+    return Vector();
   return Normal(cross(faceNormal(e.face()), e.destination().point() - e.origin().point()));
 }
 
@@ -242,16 +263,19 @@ Vector vertexSide(TopoMeshVertex v) {
 bool isCorner(TopoMeshVertex v, double angle) {
   TopoMeshEdge e1, e2;
   TopoMeshBoundaryIterator::getPrevNextEdges(v, e1, e2);
-  if (!e1 || !e2) return false;
+  if (!e1 || !e2)
+    return false;
   Normal const d1(e2.destination().point() - v.point());
   Normal const d2(v.point() - e1.origin().point());
   return zoLinear::dot(d1, d2) < 1.0 - angle;
 }
 
 Vector sideAt(TopoMeshPoint const& p, double angle) {
-  if (p.kind() == TopoMeshPoint::VertexPoint) return vertexSide(p.vertex());
+  if (p.kind() == TopoMeshPoint::VertexPoint)
+    return vertexSide(p.vertex());
   TopoMeshEdge const e = p.edge();
-  if (!e) return Vector();
+  if (!e)
+    return Vector();
   TopoMeshVertex const a = e.origin(), b = e.destination();
   Vector const sa = isCorner(a, angle) ? edgeSide(e) : vertexSide(a);
   Vector const sb = isCorner(b, angle) ? edgeSide(e) : vertexSide(b);
@@ -264,14 +288,17 @@ Vector vertexNormalFor(TopoMeshVertex v, Vector const& s) {
   Vector N;
   TopoMeshEdgeVertexIterator it(v, false);
   for (TopoMeshEdge e = it.next(); e; e = it.next())
-    if (e.face()) N += faceNormal(e.face());
+    if (e.face())
+      N += faceNormal(e.face());
   return Normal(cross(s, cross(s, N)));
 }
 
 Vector normalAt(TopoMeshPoint const& p, Vector const& s) {
-  if (p.kind() == TopoMeshPoint::VertexPoint) return vertexNormalFor(p.vertex(), s);
+  if (p.kind() == TopoMeshPoint::VertexPoint)
+    return vertexNormalFor(p.vertex(), s);
   TopoMeshEdge const e = p.edge();
-  if (!e) return Vector();
+  if (!e)
+    return Vector();
   TopoMeshVertex const a = e.origin(), b = e.destination();
   Vector const N = vertexNormalFor(a, vertexSide(a)) + vertexNormalFor(b, vertexSide(b));
   return Normal(cross(cross(s, N), s));
@@ -281,7 +308,8 @@ Vector areaNormal(TopoMeshVertex v) {
   Vector N;
   TopoMeshEdgeVertexIterator it(v, false);
   for (TopoMeshEdge e = it.next(); e; e = it.next()) {
-    if (!e.face()) continue;
+    if (!e.face())
+      continue;
     zoLinear::Point c[3];
     corners(e.face(), c);
     N += cross(c[1] - c[0], c[2] - c[0]);
@@ -318,7 +346,8 @@ void curveFrames(Path const& path, Frames& out) {
     TopoMeshPoint const& p = path[i];
     Vector areas[3];
     TopoMeshEdge e = p.face().firstEdge();
-    for (int k = 0; k < 3; ++k, e = e.next()) areas[k] = areaNormal(e.origin());
+    for (int k = 0; k < 3; ++k, e = e.next())
+      areas[k] = areaNormal(e.origin());
     Vector const normal = -Normal(zoLinear::combine(3, areas));
     // One point alone has no direction: its side stays zero.
     Vector dir;
@@ -331,15 +360,18 @@ void curveFrames(Path const& path, Frames& out) {
 }
 
 double profileCurvature(zo::vector<zoLinear::Point>& pts) {
-  if (pts.empty()) return 0.0;
+  if (pts.empty())
+    return 0.0;
   zoLinear::Point const ref = pts[0];
   std::sort(pts.begin(), pts.end(), [&](zoLinear::Point const& a, zoLinear::Point const& b) {
     return zoLinear::distance2(a, ref) < zoLinear::distance2(b, ref);
   });
   std::size_t kept = 1;
   for (std::size_t i = 1; i < pts.size(); ++i)
-    if (!zoLinear::equivalent(pts[i], pts[kept - 1], zoLinear::epsilonTol)) pts[kept++] = pts[i];
-  if (kept < 3) return 0.0;
+    if (!zoLinear::equivalent(pts[i], pts[kept - 1], zoLinear::epsilonTol))
+      pts[kept++] = pts[i];
+  if (kept < 3)
+    return 0.0;
   zoLinear::Point const& f = pts[0];
   zoLinear::Point const& m = pts[kept / 2];
   zoLinear::Point const& l = pts[kept - 1];
@@ -355,7 +387,8 @@ void facesAroundCorners(TopoMeshFace f, zo::vector<TopoMeshFace>& faces) {
   for (int k = 0; k < 3; ++k, e = e.next()) {
     TopoMeshEdgeVertexIterator it(e.origin(), false);
     for (TopoMeshEdge h = it.next(); h; h = it.next())
-      if (h.face()) faces.push_back(h.face());
+      if (h.face())
+        faces.push_back(h.face());
   }
 }
 
@@ -367,11 +400,13 @@ void estimateCurvature(Path const& path, Frames& frames) {
     TopoMeshPoint const& p = path[k];
     faces.clear();
     if (p.kind() != TopoMeshPoint::VertexPoint) {
-      if (p.face()) facesAroundCorners(p.face(), faces);
+      if (p.face())
+        facesAroundCorners(p.face(), faces);
     } else {
       TopoMeshEdgeVertexIterator it(p.vertex(), false);
       for (TopoMeshEdge h = it.next(); h; h = it.next())
-        if (h.face()) facesAroundCorners(h.face(), faces);
+        if (h.face())
+          facesAroundCorners(h.face(), faces);
     }
     std::sort(faces.begin(), faces.end(), byHandle);
     faces.erase(std::unique(faces.begin(), faces.end()), faces.end());
@@ -423,7 +458,8 @@ void cutFront(Path& path, TopoMeshPoint const& a) {
   std::size_t const count = std::fabs(u - 1.0) < zoLinear::epsilonTol
                                 ? static_cast<std::size_t>(i)
                                 : static_cast<std::size_t>(i) + 1;
-  path.erase(path.begin(), path.begin() + static_cast<std::ptrdiff_t>(std::min(count, path.size())));
+  path.erase(path.begin(),
+             path.begin() + static_cast<std::ptrdiff_t>(std::min(count, path.size())));
   if (std::fabs(u - 1.0) >= zoLinear::epsilonTol && std::fabs(u) >= zoLinear::epsilonTol)
     path.insert(path.begin(), a);
 }
@@ -437,14 +473,15 @@ void trim(Path& path, TopoMeshPoint a, TopoMeshPoint b) {
   double ua = 0.0, ub = 0.0;
   nearestSegment(path, a.position(), ia, ua);
   nearestSegment(path, b.position(), ib, ub);
-  if (ib < ia || (ib == ia && ub > ua)) std::swap(a, b);
+  if (ib < ia || (ib == ia && ub > ua))
+    std::swap(a, b);
   cutFront(path, a);
   std::reverse(path.begin(), path.end());
   cutFront(path, b);
   std::reverse(path.begin(), path.end());
 }
 
-}  // namespace
+} // namespace
 
 class MeshCollar::MeshCollarImpl : public zo::ImplBase {
 public:
@@ -461,29 +498,35 @@ public:
     BitVector vertices(m_mesh.getNumVertices());
     int const nv = m_mesh.getNumVertices();
     for (int const* v = m_boundaries.getStart(b); v != m_boundaries.getEnd(b); ++v)
-      if (*v >= 0 && *v < nv) vertices.set(*v);
+      if (*v >= 0 && *v < nv)
+        vertices.set(*v);
     buildRegion(m_mesh, m_adjTris, vertices, region);
     TopoMeshPoint q, r;
-    if (!region.mesh || !toPoint(region, from, q) || !toPoint(region, to, r)) return false;
+    if (!region.mesh || !toPoint(region, from, q) || !toPoint(region, to, r))
+      return false;
     return boundaryPath(*region.mesh, q, r, forward, path);
   }
 
   // The curve region and one path point per coordinate; false when a coordinate is off the mesh.
   bool curve(MeshCurve const& c, Region& region, Path& path) {
     path.clear();
-    if (c.size() == 0) return false;
+    if (c.size() == 0)
+      return false;
     BitVector vertices(m_mesh.getNumVertices());
     int const* tris = m_mesh.getTrianglesRaw();
     int const nv = m_mesh.getNumVertices();
     for (MeshCoord const& coord : c.getCoords()) {
-      if (!validCoord(m_mesh, coord)) return false;
+      if (!validCoord(m_mesh, coord))
+        return false;
       for (int k = 0; k < 3; ++k) {
         int const v = tris[3 * coord.getTriangle() + k];
-        if (v >= 0 && v < nv) vertices.set(v);
+        if (v >= 0 && v < nv)
+          vertices.set(v);
       }
     }
     buildRegion(m_mesh, m_adjTris, vertices, region);
-    if (!region.mesh) return false;
+    if (!region.mesh)
+      return false;
     path.reserve(c.getCoords().size());
     for (MeshCoord const& coord : c.getCoords()) {
       TopoMeshPoint p;
@@ -509,14 +552,16 @@ MeshCollar::MeshCollar(CompactMesh const& mesh, MeshAdjTris const& adjTris,
     : m_impl(new MeshCollarImpl(mesh, adjTris, boundaries)), m_owns(true) {}
 
 MeshCollar::~MeshCollar() {
-  if (m_owns) delete m_impl;
+  if (m_owns)
+    delete m_impl;
 }
 
 double MeshCollar::getDistance(MeshCoord const& from, MeshCoord const& to, int boundary,
                                bool forward) {
   Region region;
   Path path;
-  if (!m_impl->boundary(from, to, boundary, forward, region, path)) return 0.0;
+  if (!m_impl->boundary(from, to, boundary, forward, region, path))
+    return 0.0;
   return pathLength(path);
 }
 
@@ -525,16 +570,19 @@ void MeshCollar::getPoints(MeshCoord const& from, MeshCoord const& to, Params co
   points.clear();
   Region region;
   Path path;
-  if (!m_impl->boundary(from, to, boundary, forward, region, path)) return;
+  if (!m_impl->boundary(from, to, boundary, forward, region, path))
+    return;
   resample(*region.mesh, params, path);
   boundaryFrames(path, points, forward, params);
-  if (params.computeCurvature) estimateCurvature(path, points);
+  if (params.computeCurvature)
+    estimateCurvature(path, points);
 }
 
 void MeshCollar::getPoints(Params const&, MeshCurve const& curve, zo::vector<Point>& points) {
   Region region;
   Path path;
-  if (!m_impl->curve(curve, region, path)) return;
+  if (!m_impl->curve(curve, region, path))
+    return;
   curveFrames(path, points);
 }
 
@@ -542,12 +590,15 @@ void MeshCollar::getPoints(MeshCoord const& from, MeshCoord const& to, Params co
                            MeshCurve const& curve, zo::vector<Point>& points) {
   Region region;
   Path path;
-  if (!validCoord(m_impl->m_mesh, from) || !validCoord(m_impl->m_mesh, to)) return;
-  if (!m_impl->curve(curve, region, path)) return;
+  if (!validCoord(m_impl->m_mesh, from) || !validCoord(m_impl->m_mesh, to))
+    return;
+  if (!m_impl->curve(curve, region, path))
+    return;
   TopoMeshPoint a, b;
-  if (!toPoint(region, from, a) || !toPoint(region, to, b)) return;
+  if (!toPoint(region, from, a) || !toPoint(region, to, b))
+    return;
   trim(path, a, b);
   curveFrames(path, points);
 }
 
-}  // namespace zoGeom
+} // namespace zoGeom

@@ -48,8 +48,7 @@ public:
     double curvature;
   };
 
-  MeshCollar(CompactMesh const& mesh, MeshAdjTris const& adjTris,
-             MeshBoundaries const& boundaries);
+  MeshCollar(CompactMesh const& mesh, MeshAdjTris const& adjTris, MeshBoundaries const& boundaries);
   ~MeshCollar();
   MeshCollar(MeshCollar const&) = delete;
   MeshCollar& operator=(MeshCollar const&) = delete;
@@ -79,4 +78,4 @@ private:
   bool m_owns;
 };
 
-}  // namespace zoGeom
+} // namespace zoGeom

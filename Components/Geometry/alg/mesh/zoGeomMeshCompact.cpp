@@ -423,8 +423,7 @@ int numberVertices(CompactMesh const& mesh, IMeshVertexEqualityChecker* checker,
 
 bool isStandardAttribute(zoString::CString const& name) {
   return name == PointMesh::VerticesName || name == PointMesh::NormalsName ||
-         name == PointMesh::UVsName || name == PointMesh::STsName ||
-         name == PointMesh::ColoursName;
+         name == PointMesh::UVsName || name == PointMesh::STsName || name == PointMesh::ColoursName;
 }
 
 // The checker of the two- and three-argument forms: positions equal exactly as floats, so a NaN
@@ -476,10 +475,10 @@ void compact(CompactMesh& mesh, zoUtil::Progress& progress, Remap& remap,
 
   remap.resize(n, n);
   // The key: position (3 floats), then normal (6), then UV (8).
-  int const counter =
-      useUVs       ? numberVertices<8>(mesh, checker, progress, watch, remap.data())
-      : useNormals ? numberVertices<6>(mesh, checker, progress, watch, remap.data())
-                   : numberVertices<3>(mesh, checker, progress, watch, remap.data());
+  int const counter = useUVs ? numberVertices<8>(mesh, checker, progress, watch, remap.data())
+                      : useNormals
+                          ? numberVertices<6>(mesh, checker, progress, watch, remap.data())
+                          : numberVertices<3>(mesh, checker, progress, watch, remap.data());
 
   if (counter == n) {
     remap.setSequential();

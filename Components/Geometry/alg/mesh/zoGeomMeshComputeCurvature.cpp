@@ -6,9 +6,9 @@
 // by the vertex normal, K = deficit / A, principal curvatures H +- sqrt(|H^2 - K|).
 // Boundary vertices are not measured; two passes fill them from their neighbours.
 // Cotangents are computed once per triangle (O(T)); each vertex orders its fan in O(d^2) for
-// valence d, in a scratch list kept per chunk. Pool loops: cotangents, interior, two boundary passes.
-// Departure from the paper: the corner angle's cosine is clamped to [-1, 1] so rounding on a
-// nearly straight corner cannot make acos return NaN.
+// valence d, in a scratch list kept per chunk. Pool loops: cotangents, interior, two boundary
+// passes. Departure from the paper: the corner angle's cosine is clamped to [-1, 1] so rounding on
+// a nearly straight corner cannot make acos return NaN.
 
 #include "Geometry/alg/mesh/zoGeomMeshComputeCurvature.h"
 
@@ -165,7 +165,8 @@ double vertexCurvature(CurvatureContext& ctx, MeshCurvature kind, int v) {
       double const cotB = flatB ? 0.0 : ctx.cotangents[b][(kb + 2) % 3];
       s = s + pg * (cotT + cotB);
     }
-    double cosine = zoLinear::dot(pf, pg) / std::sqrt(zoLinear::dot(pg, pg) * zoLinear::dot(pf, pf));
+    double cosine =
+        zoLinear::dot(pf, pg) / std::sqrt(zoLinear::dot(pg, pg) * zoLinear::dot(pf, pf));
     if (cosine > 1.0)
       cosine = 1.0;
     else if (cosine < -1.0)
@@ -244,8 +245,9 @@ void computeCotangents(CompactMesh const& mesh, MeshVertex const* positions,
   MeshTriangle const* triangles = mesh.getTriangles();
   int const nv = mesh.getNumVertices();
   Cotangents* out = cotangents.data();
-  zoUtil::parallelFor(zoUtil::ThreadPool::get(), mesh.getNumTriangles(), kGrain,
-                      [&](int b, int e, int) { cotangentsOf(triangles, nv, positions, b, e, out); });
+  zoUtil::parallelFor(
+      zoUtil::ThreadPool::get(), mesh.getNumTriangles(), kGrain,
+      [&](int b, int e, int) { cotangentsOf(triangles, nv, positions, b, e, out); });
 }
 
 void meshCurvature(CompactMesh const& mesh, MeshAdjTris const& adjTris,
@@ -259,8 +261,7 @@ void meshCurvature(CompactMesh const& mesh, MeshAdjTris const& adjTris,
       values[v] = 0.0f;
     return;
   }
-  debugChannel().print("meshCurvature:  vertices %d  triangles %d\n", nv,
-                       mesh.getNumTriangles());
+  debugChannel().print("meshCurvature:  vertices %d  triangles %d\n", nv, mesh.getNumTriangles());
   zoOS::StopWatch watch;
 
   CurvatureContext ctx;

@@ -24,10 +24,10 @@ struct Cotangents {
 
 // What meshCurvature measures. Any other value gives 0 everywhere.
 enum MeshCurvature : int {
-  MeshCurvatureMean = 0,          // H, signed by the vertex normals
-  MeshCurvatureGaussian = 1,      // K
-  MeshCurvatureMinPrincipal = 2,  // the principal curvature of smaller magnitude
-  MeshCurvatureMaxPrincipal = 3   // the principal curvature of larger magnitude
+  MeshCurvatureMean = 0,         // H, signed by the vertex normals
+  MeshCurvatureGaussian = 1,     // K
+  MeshCurvatureMinPrincipal = 2, // the principal curvature of smaller magnitude
+  MeshCurvatureMaxPrincipal = 3  // the principal curvature of larger magnitude
 };
 
 // Resizes cotangents to the triangle count and fills record t with the cotangents of triangle

@@ -23,9 +23,10 @@ class CompactMesh;
 // destination may be among the sources (its old content is read); a null source mesh counts as
 // empty. An index outside its source becomes -1. An empty list changes nothing. One topology
 // notice.
-ZO_GEOMALG_API void meshConcatenate(CompactMesh& mesh, zo::list<MeshPlacement> const& placements,
-                                    zo::set<zoString::CString, zoString::less> const* attributeNames,
-                                    zo::vector<bool>* reverse);
+ZO_GEOMALG_API void
+meshConcatenate(CompactMesh& mesh, zo::list<MeshPlacement> const& placements,
+                zo::set<zoString::CString, zoString::less> const* attributeNames,
+                zo::vector<bool>* reverse);
 
 // One flag per placement, true where its linear part has a negative determinant (mirrors), in
 // the form meshConcatenate takes; cleared for an empty list.

@@ -51,7 +51,8 @@ TopoMesh* MeshConvertRep::ConvertImpl::extract() {
   dropped.clear();
   forEachSet(vertexSubset, [&](int v) {
     MeshVertex const& p = verts[v];
-    TopoMeshVertex const h = topoMesh.allocVertex(zoLinear::Point(zoLinear::PointFlt(p.x, p.y, p.z)));
+    TopoMeshVertex const h =
+        topoMesh.allocVertex(zoLinear::Point(zoLinear::PointFlt(p.x, p.y, p.z)));
     if (!h) { // the TopoMesh is full
       dropped.push_back(v);
       return;
@@ -98,7 +99,8 @@ TopoMesh* MeshConvertRep::ConvertImpl::extract() {
 // MeshConvertRep
 
 MeshConvertRep::MeshConvertRep(CompactMesh const& mesh, MeshAdjTris const& adjTris)
-    : impl(new ConvertImpl(mesh, mesh.getSelectedTriangles(), mesh.getSelectedVertices(), adjTris)) {}
+    : impl(new ConvertImpl(mesh, mesh.getSelectedTriangles(), mesh.getSelectedVertices(),
+                           adjTris)) {}
 
 MeshConvertRep::MeshConvertRep(CompactMesh const& mesh, BitVector const& triangles,
                                BitVector const& vertices, MeshAdjTris const& adjTris)
@@ -113,9 +115,13 @@ MeshConvertRep::~MeshConvertRep() {
 
 TopoMesh* MeshConvertRep::extract() { return impl->extract(); }
 
-int MeshConvertRep::getCompactMeshIndex(TopoMeshVertex v) const { return impl->topoToVertex.find(v); }
+int MeshConvertRep::getCompactMeshIndex(TopoMeshVertex v) const {
+  return impl->topoToVertex.find(v);
+}
 
-int MeshConvertRep::getCompactMeshIndex(TopoMeshFace f) const { return impl->faceToTriangle.find(f); }
+int MeshConvertRep::getCompactMeshIndex(TopoMeshFace f) const {
+  return impl->faceToTriangle.find(f);
+}
 
 void MeshConvertRep::getCompactMeshIndices(zo::vector<TopoMeshVertex> const& vertices,
                                            Array<int>& out) const {

@@ -16,15 +16,20 @@ namespace {
 
 using FaceSet = zo::unordered_set<TopoMeshFace, zo::hash<TopoMeshFace>, zo::equal_to<TopoMeshFace>>;
 using EdgeSet = zo::unordered_set<TopoMeshEdge, zo::hash<TopoMeshEdge>, zo::equal_to<TopoMeshEdge>>;
-using VertexSet = zo::unordered_set<TopoMeshVertex, zo::hash<TopoMeshVertex>, zo::equal_to<TopoMeshVertex>>;
+using VertexSet =
+    zo::unordered_set<TopoMeshVertex, zo::hash<TopoMeshVertex>, zo::equal_to<TopoMeshVertex>>;
 
 void setPosition(MeshVertex& out, TopoMeshVertex v) {
   zoLinear::PointFlt const p(v.point());
   out.set(p.x, p.y, p.z);
 }
 
-bool usable(TopoMeshFace f, TopoMesh const& mesh) { return f && f.mesh() == &mesh && !f.isDeleted(); }
-bool usable(TopoMeshEdge e, TopoMesh const& mesh) { return e && e.mesh() == &mesh && !e.isDeleted(); }
+bool usable(TopoMeshFace f, TopoMesh const& mesh) {
+  return f && f.mesh() == &mesh && !f.isDeleted();
+}
+bool usable(TopoMeshEdge e, TopoMesh const& mesh) {
+  return e && e.mesh() == &mesh && !e.isDeleted();
+}
 
 // Triangles a face adds: n - 2, none below three corners.
 int fanCount(TopoMeshFace f) { return f.numVertices() >= 3 ? f.numVertices() - 2 : 0; }
@@ -70,9 +75,10 @@ CompactMesh* meshConvertRep(TopoMesh& mesh) {
   return result;
 }
 
-CompactMesh* meshConvertRep(TopoMesh& mesh,
-                            zo::map<TopoMeshVertex, zoLinear::Normal, zo::less<TopoMeshVertex>>& normals,
-                            FaceSet const& faces) {
+CompactMesh*
+meshConvertRep(TopoMesh& mesh,
+               zo::map<TopoMeshVertex, zoLinear::Normal, zo::less<TopoMeshVertex>>& normals,
+               FaceSet const& faces) {
   VertexSet vertices;
   int numTris = 0;
   for (TopoMeshFace f : faces) {
@@ -133,9 +139,10 @@ CompactMesh* meshConvertRep(TopoMesh& mesh, EdgeSet const& edges) {
   return result;
 }
 
-CompactMesh* meshConvertRepQuad(TopoMesh const& mesh,
-                                zo::unordered_map<int, TopoMeshFace, zo::hash<int>, zo::equal_to<int>>& faceOfPolygon,
-                                ArrayMap<TopoMeshVertex, int>& vertexIndex) {
+CompactMesh* meshConvertRepQuad(
+    TopoMesh const& mesh,
+    zo::unordered_map<int, TopoMeshFace, zo::hash<int>, zo::equal_to<int>>& faceOfPolygon,
+    ArrayMap<TopoMeshVertex, int>& vertexIndex) {
   // Checked before anything is built, so a refusal leaves nothing behind.
   int numFaces = 0;
   for (TopoMeshFace f = mesh.firstFace(); f; f = f.nextInList(), ++numFaces)

@@ -26,18 +26,19 @@ ZO_GEOMALG_API CompactMesh* meshConvertRep(TopoMesh& mesh);
 //   marked computed); a vertex missing from the map gets a zero normal. The map is not changed.
 ZO_GEOMALG_API CompactMesh* meshConvertRep(
     TopoMesh& mesh, zo::map<TopoMeshVertex, zoLinear::Normal, zo::less<TopoMeshVertex>>& normals,
-    zo::unordered_set<TopoMeshFace, zo::hash<TopoMeshFace>, zo::equal_to<TopoMeshFace>> const& faces);
+    zo::unordered_set<TopoMeshFace, zo::hash<TopoMeshFace>, zo::equal_to<TopoMeshFace>> const&
+        faces);
 // The same without normals.
-ZO_GEOMALG_API CompactMesh* meshConvertRep(
-    TopoMesh& mesh,
-    zo::unordered_set<TopoMeshFace, zo::hash<TopoMeshFace>, zo::equal_to<TopoMeshFace>> const& faces);
+ZO_GEOMALG_API CompactMesh*
+meshConvertRep(TopoMesh& mesh, zo::unordered_set<TopoMeshFace, zo::hash<TopoMeshFace>,
+                                                 zo::equal_to<TopoMeshFace>> const& faces);
 
 // The given half-edges as lines, one per half-edge in set order from its origin to its
 // destination (so both halves of an edge give two opposite lines); their end vertices numbered
 // in hash-set order; no triangles.
-ZO_GEOMALG_API CompactMesh* meshConvertRep(
-    TopoMesh& mesh,
-    zo::unordered_set<TopoMeshEdge, zo::hash<TopoMeshEdge>, zo::equal_to<TopoMeshEdge>> const& edges);
+ZO_GEOMALG_API CompactMesh*
+meshConvertRep(TopoMesh& mesh, zo::unordered_set<TopoMeshEdge, zo::hash<TopoMeshEdge>,
+                                                 zo::equal_to<TopoMeshEdge>> const& edges);
 
 // An all-quad mesh as four-sided polygons: every vertex in list order, polygon k the corners of
 // the k-th face in list order from its first half-edge.

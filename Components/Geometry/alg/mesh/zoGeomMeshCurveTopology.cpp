@@ -38,7 +38,8 @@ void MeshCurveTopology::IPoint::addCurve(Curve* curve, bool front) {
   addCurve(curve, front ? curve->begin() : std::prev(curve->end()));
 }
 
-MeshCurveTopology::MeshCurveTopology(TopoMesh& m, Network& c, double t) : mesh(m), curves(c), tol(t) {
+MeshCurveTopology::MeshCurveTopology(TopoMesh& m, Network& c, double t)
+    : mesh(m), curves(c), tol(t) {
   validateCurves();
   createIPoints();
   linkCurves();
@@ -55,7 +56,8 @@ bool MeshCurveTopology::equivalent(TopoMeshPoint const& a, TopoMeshPoint const& 
   return samePosition(a, b, tol);
 }
 
-void MeshCurveTopology::convert(Network& curves, std::deque<TopoMeshCoord> const& coords, double tol) {
+void MeshCurveTopology::convert(Network& curves, std::deque<TopoMeshCoord> const& coords,
+                                double tol) {
   curves.emplace_back();
   Curve* current = &curves.back();
   PointRef prev;
@@ -96,9 +98,11 @@ void MeshCurveTopology::extend(Network& curves, double tol) {
   for (Curve& c : curves) {
     if (c.size() < 2)
       continue;
-    if (c.front()->kind() == TopoMeshPoint::FacePoint && !hasEquivalentEndPoint(c.front(), curves, tol))
+    if (c.front()->kind() == TopoMeshPoint::FacePoint &&
+        !hasEquivalentEndPoint(c.front(), curves, tol))
       extendSegment(*std::next(c.begin()), c.front(), tol);
-    if (c.back()->kind() == TopoMeshPoint::FacePoint && !hasEquivalentEndPoint(c.back(), curves, tol))
+    if (c.back()->kind() == TopoMeshPoint::FacePoint &&
+        !hasEquivalentEndPoint(c.back(), curves, tol))
       extendSegment(*std::next(c.rbegin()), c.back(), tol);
   }
 }
@@ -108,15 +112,16 @@ void MeshCurveTopology::extendSegment(PointRef from, PointRef end, double tol) {
   if (!from || !f || f.isDeleted())
     return;
   TopoMeshEdge const h = f.firstEdge();
-  Point const corners[3] = {h.origin().point(), h.next().origin().point(), h.next().next().origin().point()};
+  Point const corners[3] = {h.origin().point(), h.next().origin().point(),
+                            h.next().next().origin().point()};
   zoLinear::ParamLine const ray(from->position(), end->position());
   zoLinear::Line const rayLine(ray.origin, ray.direction);
   double best = std::numeric_limits<double>::max();
   Point bestPoint;
   for (int k = 0; k < 3; ++k) {
     bool ok = false;
-    Point const x = zoLinear::intersect(zoLinear::Line(corners[k], corners[(k + 1) % 3]), rayLine, ok,
-                                        zoLinear::perpendicular2Tol);
+    Point const x = zoLinear::intersect(zoLinear::Line(corners[k], corners[(k + 1) % 3]), rayLine,
+                                        ok, zoLinear::perpendicular2Tol);
     if (!ok)
       continue;
     double const t = zoLinear::projectParam(x, ray);
@@ -314,7 +319,7 @@ void MeshCurveTopology::linkCurves() {
 // ---- crossings ----
 
 void MeshCurveTopology::intersect() {
-  zo::map<TopoMeshFace, zo::list<Segment> > faceSegments;
+  zo::map<TopoMeshFace, zo::list<Segment>> faceSegments;
   for (Curve& c : curves)
     for (auto p = c.begin(); p != c.end() && std::next(p) != c.end(); ++p) {
       Segment const s{&c, p};
@@ -363,7 +368,8 @@ PointRef MeshCurveTopology::intersect(Segment const& s1, Segment const& s2) {
   return PointRef(new TopoMeshPoint(TopoMeshCoord::setFromPoint(f, x), tol));
 }
 
-bool MeshCurveTopology::intersect(Point const& a, Point const& b, Point const& c, Point const& d, Point& out) {
+bool MeshCurveTopology::intersect(Point const& a, Point const& b, Point const& c, Point const& d,
+                                  Point& out) {
   zoLinear::Range3d box(a, b);
   box.include(c);
   box.include(d);
@@ -380,8 +386,9 @@ bool MeshCurveTopology::intersect(Point const& a, Point const& b, Point const& c
   zoLinear::ParamLine const l1(a1 - e * nu, u + 2.0 * e * nu);
   zoLinear::ParamLine const l2(c1 - e * nv, v + 2.0 * e * nv);
   bool ok = false;
-  Point const x = zoLinear::intersect(zoLinear::Line(l1.origin, l1.direction),
-                                      zoLinear::Line(l2.origin, l2.direction), ok, zoLinear::perpendicular2Tol);
+  Point const x =
+      zoLinear::intersect(zoLinear::Line(l1.origin, l1.direction),
+                          zoLinear::Line(l2.origin, l2.direction), ok, zoLinear::perpendicular2Tol);
   if (!ok)
     return false;
   double const t1 = zoLinear::projectParam(x, l1);
@@ -410,7 +417,8 @@ TopoMeshEdge MeshCurveTopology::isBoundarySegment(Segment const& s) const {
   return TopoMeshEdge();
 }
 
-void MeshCurveTopology::findEdgeIntersections(zo::map<TopoMeshFace, zo::list<Segment> >& faceSegments) {
+void MeshCurveTopology::findEdgeIntersections(
+    zo::map<TopoMeshFace, zo::list<Segment>>& faceSegments) {
   for (Curve& c : curves)
     for (auto p = c.begin(); p != c.end() && std::next(p) != c.end(); ++p) {
       Segment const s{&c, p};
@@ -423,8 +431,8 @@ void MeshCurveTopology::findEdgeIntersections(zo::map<TopoMeshFace, zo::list<Seg
     }
 }
 
-void MeshCurveTopology::findEdgeIsectsOnFace(Segment const& s, TopoMeshFace face,
-                                             zo::map<TopoMeshFace, zo::list<Segment> >& faceSegments) {
+void MeshCurveTopology::findEdgeIsectsOnFace(
+    Segment const& s, TopoMeshFace face, zo::map<TopoMeshFace, zo::list<Segment>>& faceSegments) {
   auto it = faceSegments.find(face);
   if (it == faceSegments.end())
     return;
@@ -462,7 +470,8 @@ void MeshCurveTopology::findVertexIntersections() {
     }
 }
 
-bool MeshCurveTopology::splitSegment(Segment const& s, zo::list<Segment>* segments, PointRef const& ip) {
+bool MeshCurveTopology::splitSegment(Segment const& s, zo::list<Segment>* segments,
+                                     PointRef const& ip) {
   bool inserted = false;
   CurvePos const at = splitSegment(s, inserted, ip);
   makeIntersectionIPoint(s.curve, at, ip);
@@ -482,7 +491,8 @@ CurvePos MeshCurveTopology::splitSegment(Segment const& s, bool& inserted, Point
   return s.curve->insert(second, ip);
 }
 
-void MeshCurveTopology::makeIntersectionIPoint(Curve* curve, CurvePos position, PointRef const& ip) {
+void MeshCurveTopology::makeIntersectionIPoint(Curve* curve, CurvePos position,
+                                               PointRef const& ip) {
   PointRef const key = *position;
   IPoint& at = ipoints.emplace(key, IPoint(key)).first->second;
   bool listed = false;

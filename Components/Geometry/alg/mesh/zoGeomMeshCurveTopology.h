@@ -113,13 +113,13 @@ public:
   PointRef intersect(Segment const& s1, Segment const& s2);
   // Whether segments a-b and c-d cross strictly inside both, each lengthened by epsilonTol of
   // the four points' extent; out receives the crossing.
-  static bool intersect(zoLinear::Point const& a, zoLinear::Point const& b, zoLinear::Point const& c,
-                        zoLinear::Point const& d, zoLinear::Point& out);
+  static bool intersect(zoLinear::Point const& a, zoLinear::Point const& b,
+                        zoLinear::Point const& c, zoLinear::Point const& d, zoLinear::Point& out);
   // The half-edge the segment runs along, or null.
   TopoMeshEdge isBoundarySegment(Segment const& s) const;
-  void findEdgeIntersections(zo::map<TopoMeshFace, zo::list<Segment> >& faceSegments);
+  void findEdgeIntersections(zo::map<TopoMeshFace, zo::list<Segment>>& faceSegments);
   void findEdgeIsectsOnFace(Segment const& s, TopoMeshFace face,
-                            zo::map<TopoMeshFace, zo::list<Segment> >& faceSegments);
+                            zo::map<TopoMeshFace, zo::list<Segment>>& faceSegments);
   void findVertexIntersections();
 
   // Places ip in the segment (or on an end within tol) and registers the position; when ip was

@@ -34,8 +34,8 @@ namespace {
 using PointRef = MeshCurveTopology::PointRef;
 using Curve = MeshCurveTopology::Curve;
 using CurvePos = MeshCurveTopology::CurvePos;
-using VertexSet = zo::set<TopoMeshVertex, zo::less<TopoMeshVertex> >;
-using EdgeSet = zo::set<TopoMeshEdge, zo::less<TopoMeshEdge> >;
+using VertexSet = zo::set<TopoMeshVertex, zo::less<TopoMeshVertex>>;
+using EdgeSet = zo::set<TopoMeshEdge, zo::less<TopoMeshEdge>>;
 using zoLinear::Normal;
 using zoLinear::Point;
 
@@ -74,13 +74,17 @@ public:
   void connectVetoes() {
     for (MeshEdgeSwapper& s : swappers)
       s.getVetoSignal().addCallback(
-          new zoRTB::Function2ArgsMember<TopoMeshEdge, bool&, ConditionMesh>(this, &ConditionMesh::vetoSwap),
+          new zoRTB::Function2ArgsMember<TopoMeshEdge, bool&, ConditionMesh>(
+              this, &ConditionMesh::vetoSwap),
           client);
-    swappers[0].getVetoSignal().addCallback(new MeshEdgeSwapper::VetoGlobal(&MeshEdgeSwapper::preserveFeatures));
+    swappers[0].getVetoSignal().addCallback(
+        new MeshEdgeSwapper::VetoGlobal(&MeshEdgeSwapper::preserveFeatures));
     swappers[0].getVetoSignal().addCallback(
         new MeshEdgeSwapper::VetoGlobal(&MeshEdgeSwapper::minimizeOppositeAngleSum));
-    swappers[1].getVetoSignal().addCallback(new MeshEdgeSwapper::VetoGlobal(&MeshEdgeSwapper::preserveFeatures));
-    swappers[1].getVetoSignal().addCallback(new MeshEdgeSwapper::VetoGlobal(&MeshEdgeSwapper::preventFoldover));
+    swappers[1].getVetoSignal().addCallback(
+        new MeshEdgeSwapper::VetoGlobal(&MeshEdgeSwapper::preserveFeatures));
+    swappers[1].getVetoSignal().addCallback(
+        new MeshEdgeSwapper::VetoGlobal(&MeshEdgeSwapper::preventFoldover));
   }
 
   // A flip needs an end of the edge and an end of the new diagonal in the region.
@@ -90,8 +94,11 @@ public:
       veto = true;
       return;
     }
-    auto in = [this](TopoMeshVertex v) { return v.id() < inRegion.size() && inRegion[v.id()] != 0; };
-    if (!((in(e.origin()) || in(e.destination())) && (in(e.prev().origin()) || in(t.prev().origin()))))
+    auto in = [this](TopoMeshVertex v) {
+      return v.id() < inRegion.size() && inRegion[v.id()] != 0;
+    };
+    if (!((in(e.origin()) || in(e.destination())) &&
+          (in(e.prev().origin()) || in(t.prev().origin()))))
       veto = true;
   }
 
@@ -135,7 +142,8 @@ public:
     TopoMeshVertex p, q;
     if (!boundaryNeighbours(v, p, q))
       return false;
-    return zoLinear::distance(v.point(), zoLinear::Line(p.point(), q.point())) < kBoundaryLineFactor * tol;
+    return zoLinear::distance(v.point(), zoLinear::Line(p.point(), q.point())) <
+           kBoundaryLineFactor * tol;
   }
 
   static bool shouldRemoveVertex(TopoMeshVertex v, double tol) {
@@ -262,7 +270,8 @@ private:
 // The steps of the half-edge cut, in the order cutTopoMesh runs them.
 class MeshCut {
 public:
-  MeshCut(TopoMesh& m, zoRTB::SignalArg<TopoMeshVertex>* removed) : mesh(m), vertexRemoved(removed) {}
+  MeshCut(TopoMesh& m, zoRTB::SignalArg<TopoMeshVertex>* removed)
+      : mesh(m), vertexRemoved(removed) {}
 
   TopoMeshCutResult cutTopoMesh(MeshCurveTopology& topology) {
     TopoMeshCutResult result;
@@ -330,7 +339,8 @@ public:
 
   static Normal faceNormal(TopoMeshFace f) {
     TopoMeshEdge const h = f.firstEdge();
-    Point const &a = h.origin().point(), &b = h.next().origin().point(), &c = h.next().next().origin().point();
+    Point const &a = h.origin().point(), &b = h.next().origin().point(),
+                &c = h.next().next().origin().point();
     return Normal(zoLinear::cross(c - b, a - b));
   }
 
@@ -352,7 +362,7 @@ public:
   }
 
   void splitEdges(MeshCurveTopology& topology) {
-    zo::map<TopoMeshEdge, zo::vector<PointRef>, zo::less<TopoMeshEdge> > onEdge;
+    zo::map<TopoMeshEdge, zo::vector<PointRef>, zo::less<TopoMeshEdge>> onEdge;
     for (Curve& c : topology.curves)
       for (PointRef const& p : c) {
         if (p->kind() != TopoMeshPoint::EdgePoint)
@@ -488,8 +498,8 @@ public:
       *inner[i] = TopoMeshPoint(chain[i], f);
   }
 
-  TopoMeshFace findSplitFace(TopoMeshVertex va, TopoMeshVertex vb, zo::vector<PointRef> const& inner,
-                             bool& reversed) {
+  TopoMeshFace findSplitFace(TopoMeshVertex va, TopoMeshVertex vb,
+                             zo::vector<PointRef> const& inner, bool& reversed) {
     reversed = false;
     if (va == vb)
       return TopoMeshFace();
@@ -618,8 +628,8 @@ public:
   void conditionCut(VertexSet const& b0, double tol) {
     VertexSet const b1 = collectBoundaryVertices();
     VertexSet region;
-    std::set_difference(b1.begin(), b1.end(), b0.begin(), b0.end(), std::inserter(region, region.end()),
-                        zo::less<TopoMeshVertex>());
+    std::set_difference(b1.begin(), b1.end(), b0.begin(), b0.end(),
+                        std::inserter(region, region.end()), zo::less<TopoMeshVertex>());
     zo::vector<TopoMeshVertex> neighbours;
     for (TopoMeshVertex v : region) {
       TopoMeshEdgeVertexIterator ring(v, false);
@@ -630,7 +640,8 @@ public:
     region.insert(neighbours.begin(), neighbours.end());
     ConditionMesh condition(mesh, &region);
     condition.vertexRemoved.addCallback(
-        new zoRTB::FunctionArgMember<TopoMeshVertex, MeshCut>(this, &MeshCut::forwardVertexRemoved), client);
+        new zoRTB::FunctionArgMember<TopoMeshVertex, MeshCut>(this, &MeshCut::forwardVertexRemoved),
+        client);
     condition.conditionRegion(tol);
   }
 
@@ -642,7 +653,7 @@ public:
   zoRTB::SignalClient client;
   TopoMesh& mesh;
   zoRTB::SignalArg<TopoMeshVertex>* vertexRemoved;
-  zo::map<TopoMeshFace, Normal, zo::less<TopoMeshFace> > normals;
+  zo::map<TopoMeshFace, Normal, zo::less<TopoMeshFace>> normals;
 };
 
 // Passes removals on to a caller's signal, when there is one.
@@ -661,9 +672,10 @@ bool finiteWeights(MeshCoord const& c) {
 // The compact form: the half-edge cut on a MeshModifyRep of the selected region.
 class CompactMeshCut {
 public:
-  CompactMeshCut(CompactMesh& mesh, MeshAdjTris const& adjacency, double t) : rep(mesh, adjacency), tol(t) {}
+  CompactMeshCut(CompactMesh& mesh, MeshAdjTris const& adjacency, double t)
+      : rep(mesh, adjacency), tol(t) {}
 
-  CompactMeshCutResult cutCompactMesh(std::deque<std::deque<MeshCoord> > const& input) {
+  CompactMeshCutResult cutCompactMesh(std::deque<std::deque<MeshCoord>> const& input) {
     CompactMeshCutResult result;
     TopoMesh* region = rep.extract();
     MeshCurveTopology::Network network;
@@ -708,7 +720,8 @@ public:
 
 TopoMeshCutResult meshCut(TopoMesh& mesh, MeshCurveTopology& topology,
                           zoRTB::SignalArg<TopoMeshVertex>* vertexRemoved) {
-  debugChannel().print("meshCut:  curves(%d) IPoints(%d) faces(%d)\n", static_cast<int>(topology.curves.size()),
+  debugChannel().print("meshCut:  curves(%d) IPoints(%d) faces(%d)\n",
+                       static_cast<int>(topology.curves.size()),
                        static_cast<int>(topology.ipoints.size()), mesh.numFaces());
   zoOS::StopWatch watch;
   TopoMeshCutResult result;
@@ -726,7 +739,7 @@ TopoMeshCutResult meshCut(TopoMesh& mesh, MeshCurveTopology& topology,
 }
 
 CompactMeshCutResult meshCut(CompactMesh& mesh, MeshAdjTris const& adjacency,
-                             std::deque<std::deque<MeshCoord> > const& curves, double tol) {
+                             std::deque<std::deque<MeshCoord>> const& curves, double tol) {
   CompactMeshCut cut(mesh, adjacency, tol);
   return cut.cutCompactMesh(curves);
 }
@@ -738,14 +751,16 @@ int conditionCutRegion(TopoMesh& mesh, zo::set<TopoMeshVertex>& region, double t
   ConditionMesh condition(mesh, &region);
   RemovalForwarder forwarder{removed};
   condition.vertexRemoved.addCallback(
-      new zoRTB::FunctionArgMember<TopoMeshVertex, RemovalForwarder>(&forwarder, &RemovalForwarder::forward),
+      new zoRTB::FunctionArgMember<TopoMeshVertex, RemovalForwarder>(&forwarder,
+                                                                     &RemovalForwarder::forward),
       condition.client);
   return condition.conditionRegion(tol, wholeMeshSweep);
 }
 
 bool conditionHasSliverTriangle(TopoMeshVertex v) { return ConditionMesh::hasSliverTriangle(v); }
 
-bool conditionRemoveVertexBySwaps(TopoMesh& mesh, zo::set<TopoMeshVertex>& region, TopoMeshVertex v) {
+bool conditionRemoveVertexBySwaps(TopoMesh& mesh, zo::set<TopoMeshVertex>& region,
+                                  TopoMeshVertex v) {
   ConditionMesh condition(mesh, &region);
   condition.connectVetoes();
   return condition.removeVertexBySwaps(v);

@@ -87,7 +87,7 @@ ZO_GEOMALG_API TopoMeshCutResult meshCut(TopoMesh& mesh, MeshCurveTopology& topo
 // adjacency: meshAdjTris of the mesh as it is. tol: equality of positions, in the mesh's units.
 // The problem point is the position of the failing coordinate, the origin when there is none.
 ZO_GEOMALG_API CompactMeshCutResult meshCut(CompactMesh& mesh, MeshAdjTris const& adjacency,
-                                            std::deque<std::deque<MeshCoord> > const& curves,
+                                            std::deque<std::deque<MeshCoord>> const& curves,
                                             double tol);
 
 } // namespace zoGeom

@@ -15,7 +15,8 @@ namespace detail {
 // runs over every edge of the mesh instead of only the edges at the region.
 // Returns the number of passes run.
 ZO_GEOMALG_API int conditionCutRegion(TopoMesh& mesh, zo::set<TopoMeshVertex>& region, double tol,
-                                      zoRTB::SignalArg<TopoMeshVertex>* removed, bool wholeMeshSweep);
+                                      zoRTB::SignalArg<TopoMeshVertex>* removed,
+                                      bool wholeMeshSweep);
 // Whether v is at a sliver triangle, judged through the two edges at v.
 ZO_GEOMALG_API bool conditionHasSliverTriangle(TopoMeshVertex v);
 // Flips v down to its target valence and deletes it, or undoes the flips; flips need an end and

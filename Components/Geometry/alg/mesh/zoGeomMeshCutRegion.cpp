@@ -155,7 +155,7 @@ public:
   zo::vector<char> cut;                // by id
   zo::vector<char> cutEdges;           // by half-edge creation id
   zo::vector<int> freeIds;
-  zo::vector<int> freeNumbers;         // by id, -1 for loop vertices
+  zo::vector<int> freeNumbers; // by id, -1 for loop vertices
   zo::vector<int> rowStart, rowVertex;
   zo::vector<double> rowWeight;
   SparseMatrix laplacian;
@@ -280,7 +280,8 @@ void CutRegion::doCG() {
   }
 }
 
-bool CutRegion::buildGradientLine(TopoMeshVertex start, TopoMeshVertex& end, TopoMeshEdge& /*edge*/) {
+bool CutRegion::buildGradientLine(TopoMeshVertex start, TopoMeshVertex& end,
+                                  TopoMeshEdge& /*edge*/) {
   CutRegionImpl& d = D;
   int const s = d.idOf(start);
   if (s < 0)
@@ -340,7 +341,8 @@ void CutRegion::findStartVertexOnBoundary(int loop, int& index, TopoMeshVertex& 
       int const w = d.idOf(h.destination());
       if (w < 0)
         continue;
-      double const slope = (d.values[w] - d.values[u]) / (vs[i].point() - h.destination().point()).length();
+      double const slope =
+          (d.values[w] - d.values[u]) / (vs[i].point() - h.destination().point()).length();
       if (slope > best && slope > 0) {
         v = vs[i];
         index = i;

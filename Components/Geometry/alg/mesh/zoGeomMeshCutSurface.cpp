@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "Geometry/alg/mesh/zoGeomMeshAdjacency.h"
 #include "Geometry/alg/mesh/zoGeomMeshBoundaries.h"
 #include "Geometry/alg/mesh/zoGeomMeshCache.h"
-#include "Geometry/alg/mesh/zoGeomMeshAdjacency.h"
 #include "Geometry/defs/zoGeomAdjacency.h"
 #include "Geometry/defs/zoGeomCompactMesh.h"
 #include "Geometry/defs/zoGeomMeshBoundaries.h"
@@ -96,7 +96,7 @@ int wedgeStarts(int v, int const* fan, int count, MeshTriangle const* triangles,
 }
 
 void wedgesOfFan(int v, int const* fan, int count, MeshTriangle const* triangles,
-                 EdgeTable const& table, zo::vector<zo::vector<int> >& wedges,
+                 EdgeTable const& table, zo::vector<zo::vector<int>>& wedges,
                  zo::vector<char>& starts) {
   wedges.clear();
   if (count <= 0)
@@ -399,8 +399,7 @@ void cutSurface::extractVertices(zo::list<itineraryItem>& list, zo::set<int>& ve
 }
 
 void cutSurface::sortEdgePartitions(int v, zo::list<itineraryItem>& cut, MeshTriangle* triangles,
-                                    MeshAdjTris const& adj,
-                                    zo::vector<zo::vector<int> >& wedges) {
+                                    MeshAdjTris const& adj, zo::vector<zo::vector<int>>& wedges) {
   wedges.clear();
   if (v < 0 || v >= adj.getNumVertices())
     return;

@@ -71,7 +71,7 @@ public:
   // Splits the fan of v into wedges at the half-edges of cut leaving v (wedges replaced). A fan
   // that no listed half-edge splits is one wedge; the open side of a boundary fan splits it.
   void sortEdgePartitions(int v, zo::list<itineraryItem>& cut, MeshTriangle* triangles,
-                          MeshAdjTris const& adj, zo::vector<zo::vector<int> >& wedges);
+                          MeshAdjTris const& adj, zo::vector<zo::vector<int>>& wedges);
   // Sets probe.from to v and probe.to to the end of the probe edge of fan position k: next_k(v)
   // when the triangle before k (cyclically) holds that corner, else prev_k(v).
   void getFirstCCEdge(MeshTriangle* triangles, int v, int* fan, int k, int count,

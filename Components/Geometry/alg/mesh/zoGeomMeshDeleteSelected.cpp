@@ -65,8 +65,8 @@ void MeshDeleteSelected::operator()() {
       if (tris[t][c] >= 0 && tris[t][c] < numVerts)
         deleted.clear(tris[t][c]);
   }
-  debugChannel().print("meshDeleteSelected:  vertices %d(%d)  triangles %d(%d)\n",
-                       selVerts.count(), numVerts, selTris.count(), numTris);
+  debugChannel().print("meshDeleteSelected:  vertices %d(%d)  triangles %d(%d)\n", selVerts.count(),
+                       numVerts, selTris.count(), numTris);
 
   zo::Reference<Remap> vertexRemap = new Remap(numVerts, numVerts - deleted.count());
   vertexRemap->setDeleteMap(deleted);

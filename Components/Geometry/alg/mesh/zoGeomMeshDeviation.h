@@ -38,8 +38,8 @@ public:
   // sourceMatrix is only read. Runs on the shared pool, one closest-point query per thread;
   // the values do not depend on the thread count. Prints "   meshDeviation thread time: %d %f \n"
   // per block and "   meshDeviation: %f s\n". A null source or deviations does nothing.
-  void calculate(CompactMesh const* source, zoLinear::AffineMatrix& sourceMatrix,
-                 float* deviations, bool selectedOnly, bool flipSign);
+  void calculate(CompactMesh const* source, zoLinear::AffineMatrix& sourceMatrix, float* deviations,
+                 bool selectedOnly, bool flipSign);
 
 private:
   class MeshDeviationImpl;

@@ -108,11 +108,10 @@ bool meshDuplicateTris(CompactMesh const& mesh, MeshDuplicateTrisResult& result)
     if (sameTriple(keys[static_cast<std::size_t>(k)], keys[static_cast<std::size_t>(k - 1)]))
       result.duplicates.push_back(keys[static_cast<std::size_t>(k)].index);
 
-  debugChannel().print("meshDuplicateTris:  verts(%d) tris(%d) dup(%d) degenerate(%d) %f s\n",
-                       numVerts, numTris, static_cast<int>(result.duplicates.size()),
-                       static_cast<int>(result.topoDegenerate.size() +
-                                        result.geomDegenerate.size()),
-                       watch.clear());
+  debugChannel().print(
+      "meshDuplicateTris:  verts(%d) tris(%d) dup(%d) degenerate(%d) %f s\n", numVerts, numTris,
+      static_cast<int>(result.duplicates.size()),
+      static_cast<int>(result.topoDegenerate.size() + result.geomDegenerate.size()), watch.clear());
   return !result.duplicates.empty() || !result.topoDegenerate.empty() ||
          !result.geomDegenerate.empty();
 }

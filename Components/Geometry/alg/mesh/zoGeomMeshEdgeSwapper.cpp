@@ -35,7 +35,9 @@ constexpr double kFoldoverLimit = 1.5707963267948966;
 constexpr int kMaxPasses = 1000;
 
 // The unit normal of (p, q, r) by the right-hand rule; invalid for a degenerate triangle.
-Normal triangleNormal(Point const& p, Point const& q, Point const& r) { return Normal(zoLinear::cross(r - q, p - q)); }
+Normal triangleNormal(Point const& p, Point const& q, Point const& r) {
+  return Normal(zoLinear::cross(r - q, p - q));
+}
 
 // The four corners of e's quad: e = A->B in (A, B, C), its twin B->A in (B, A, D).
 struct Quad {
@@ -88,7 +90,8 @@ int wholeMeshPass(TopoMesh& mesh, MeshEdgeSwapper& swapper) {
   return flips;
 }
 
-int setPass(TopoMesh& mesh, zo::set<TopoMeshEdge, zo::less<TopoMeshEdge> > const& edges, MeshEdgeSwapper& swapper) {
+int setPass(TopoMesh& mesh, zo::set<TopoMeshEdge, zo::less<TopoMeshEdge>> const& edges,
+            MeshEdgeSwapper& swapper) {
   int flips = 0;
   for (TopoMeshEdge e : edges) {
     if (e.mesh() != &mesh || e.isDeleted() || !e.twin())
@@ -117,7 +120,8 @@ template <class Pass> int repeatPasses(TopoMesh& mesh, Pass&& pass) {
     if (flips == 0)
       break;
     if (passes == kMaxPasses) {
-      debugChannel().print("meshSwapEdgesRepeatedly: stopped at the limit of %d passes\n", kMaxPasses);
+      debugChannel().print("meshSwapEdgesRepeatedly: stopped at the limit of %d passes\n",
+                           kMaxPasses);
       break;
     }
   }
@@ -168,7 +172,8 @@ void MeshEdgeSwapper::preserveBoundary(TopoMeshEdge e, bool& veto) {
 void MeshEdgeSwapper::preserveFeatures(TopoMeshEdge e, bool& veto) {
   Quad q;
   double a1 = 0.0, a2 = 0.0;
-  if (!quadOf(e, q) || !signedDihedral(q.a, q.b, q.c, q.d, a1) || !signedDihedral(q.d, q.c, q.a, q.b, a2)) {
+  if (!quadOf(e, q) || !signedDihedral(q.a, q.b, q.c, q.d, a1) ||
+      !signedDihedral(q.d, q.c, q.a, q.b, a2)) {
     veto = true;
     return;
   }
@@ -213,14 +218,15 @@ int meshSwapEdgesRepeatedly(TopoMesh& mesh, MeshEdgeSwapper& swapper) {
   return repeatPasses(mesh, [&]() { return wholeMeshPass(mesh, swapper); });
 }
 
-int meshSwapEdgesOnce(TopoMesh& mesh, zo::set<TopoMeshEdge, zo::less<TopoMeshEdge> > const& edges,
+int meshSwapEdgesOnce(TopoMesh& mesh, zo::set<TopoMeshEdge, zo::less<TopoMeshEdge>> const& edges,
                       MeshEdgeSwapper& swapper) {
   int const flips = setPass(mesh, edges, swapper);
   notify(mesh, flips);
   return flips;
 }
 
-int meshSwapEdgesRepeatedly(TopoMesh& mesh, zo::set<TopoMeshEdge, zo::less<TopoMeshEdge> > const& edges,
+int meshSwapEdgesRepeatedly(TopoMesh& mesh,
+                            zo::set<TopoMeshEdge, zo::less<TopoMeshEdge>> const& edges,
                             MeshEdgeSwapper& swapper) {
   return repeatPasses(mesh, [&]() { return setPass(mesh, edges, swapper); });
 }

@@ -69,11 +69,12 @@ ZO_GEOMALG_API int meshSwapEdgesOnce(TopoMesh& mesh, MeshEdgeSwapper& swapper);
 ZO_GEOMALG_API int meshSwapEdgesRepeatedly(TopoMesh& mesh, MeshEdgeSwapper& swapper);
 // One pass over the set in its order, every half-edge with a twin tried (both halves of an
 // edge, when both are in the set). Null, deleted and foreign handles are skipped.
-ZO_GEOMALG_API int meshSwapEdgesOnce(TopoMesh& mesh, zo::set<TopoMeshEdge, zo::less<TopoMeshEdge> > const& edges,
+ZO_GEOMALG_API int meshSwapEdgesOnce(TopoMesh& mesh,
+                                     zo::set<TopoMeshEdge, zo::less<TopoMeshEdge>> const& edges,
                                      MeshEdgeSwapper& swapper);
 // Passes of the set form, ending as the whole-mesh form does.
-ZO_GEOMALG_API int meshSwapEdgesRepeatedly(TopoMesh& mesh,
-                                           zo::set<TopoMeshEdge, zo::less<TopoMeshEdge> > const& edges,
-                                           MeshEdgeSwapper& swapper);
+ZO_GEOMALG_API int
+meshSwapEdgesRepeatedly(TopoMesh& mesh, zo::set<TopoMeshEdge, zo::less<TopoMeshEdge>> const& edges,
+                        MeshEdgeSwapper& swapper);
 
 } // namespace zoGeom

@@ -39,8 +39,7 @@ void extract(CompactMesh& dst, CompactMesh const& src, MeshSubset const& subset,
     if (src.getAttributes(own->getName()))
       continue;
     if (float* d = own->getData())
-      std::fill(d, d + static_cast<std::size_t>(own->getDimension()) * own->getNumElements(),
-                0.0f);
+      std::fill(d, d + static_cast<std::size_t>(own->getDimension()) * own->getNumElements(), 0.0f);
     mod.vertexAttribsModified(own->getName());
   }
   if (dst.hasLines()) {

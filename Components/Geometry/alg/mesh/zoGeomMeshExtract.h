@@ -21,8 +21,7 @@ class MeshSubset;
 // Sends dst one MeshModification::Topology notice without remap, marking every attribute written
 // or zeroed and every index list emptied. O(subset + source vertex count + dst's old index lists).
 // dst may be src: the source is then read from a copy.
-ZO_GEOMALG_API void meshExtract(CompactMesh& dst, CompactMesh const& src,
-                                MeshSubset const& subset);
+ZO_GEOMALG_API void meshExtract(CompactMesh& dst, CompactMesh const& src, MeshSubset const& subset);
 
 // meshExtract of the selected vertices and selected triangles of src, in ascending order.
 ZO_GEOMALG_API void meshExtract(CompactMesh& dst, CompactMesh const& src);

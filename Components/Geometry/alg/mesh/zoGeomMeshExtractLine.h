@@ -23,16 +23,14 @@ ZO_GEOMALG_API zo::Reference<CompactMesh> meshExtractLine(CompactMesh const& mes
 // The vertices row uses, numbered at their first visit, and the row renumbered as one strip.
 // Null when row names no row of the sequence, the row is empty or runs past the points, or names
 // a vertex the mesh lacks.
-ZO_GEOMALG_API zo::Reference<CompactMesh> meshExtractLine(CompactMesh const& mesh,
-                                                          MeshSequence const& sequence, int row,
-                                                          bool closed);
+ZO_GEOMALG_API zo::Reference<CompactMesh>
+meshExtractLine(CompactMesh const& mesh, MeshSequence const& sequence, int row, bool closed);
 
 // The same for every row: vertices numbered at their first visit row by row, every row a strip.
 // Null when a row is empty or has a negative length, the lengths do not add up to the points, or a
 // point names a vertex the mesh lacks; a sequence of no rows gives an empty line mesh.
-ZO_GEOMALG_API zo::Reference<CompactMesh> meshExtractLines(CompactMesh const& mesh,
-                                                           MeshSequence const& sequence,
-                                                           bool closed);
+ZO_GEOMALG_API zo::Reference<CompactMesh>
+meshExtractLines(CompactMesh const& mesh, MeshSequence const& sequence, bool closed);
 
 // A closed curve through the vertices of row: each point becomes a coordinate on the first
 // triangle of its adjacency row, weight 1 at its corner.

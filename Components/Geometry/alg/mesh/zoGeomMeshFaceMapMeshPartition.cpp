@@ -29,11 +29,12 @@ public:
     invertRemap(triangleToKey, m_keyTriangles);
   }
 
-  zo::list<zo::Reference<MeshSubset> > partition(
-      zo::unordered_map<TopoMeshFace, zo::Reference<MeshSubset> >& subsetOfFace, int sizeHint) {
+  zo::list<zo::Reference<MeshSubset>>
+  partition(zo::unordered_map<TopoMeshFace, zo::Reference<MeshSubset>>& subsetOfFace,
+            int sizeHint) {
     zoOS::StopWatch watch;
     subsetOfFace.clear();
-    zo::list<zo::Reference<MeshSubset> > result;
+    zo::list<zo::Reference<MeshSubset>> result;
 
     // (group, key) pairs in iteration order; each group's face.
     zo::unordered_map<TopoMeshFace, int> groupOf;
@@ -41,9 +42,11 @@ public:
     zo::vector<int> pairs;
     pairs.reserve(2 * static_cast<std::size_t>(std::max(sizeHint, 0)));
     for (auto& entry : m_faceMap) {
-      if (!entry.second) continue;
+      if (!entry.second)
+        continue;
       auto const ins = groupOf.emplace(entry.second, static_cast<int>(faces.size()));
-      if (ins.second) faces.push_back(entry.second);
+      if (ins.second)
+        faces.push_back(entry.second);
       pairs.push_back(ins.first->second);
       pairs.push_back(entry.first);
       entry.second = TopoMeshFace();
@@ -66,19 +69,20 @@ public:
         int const* kt = nullptr;
         int const n = m_keyTriangles.getSet(keys[j], kt);
         for (int i = 0; i < n; ++i) {
-          if (kt[i] >= T) continue;
+          if (kt[i] >= T)
+            continue;
           tris.push_back(kt[i]);
           for (int k = 0; k < 3; ++k) {
             int const v = triangles[3 * static_cast<std::size_t>(kt[i]) + k];
-            if (static_cast<unsigned>(v) < V) vertices.push_back(v);
+            if (static_cast<unsigned>(v) < V)
+              vertices.push_back(v);
           }
         }
       }
       std::sort(vertices.begin(), vertices.end());
       vertices.erase(std::unique(vertices.begin(), vertices.end()), vertices.end());
-      zo::Reference<MeshSubset> s(new MeshSubset(static_cast<int>(vertices.size()),
-                                                 vertices.data(), static_cast<int>(tris.size()),
-                                                 tris.data()));
+      zo::Reference<MeshSubset> s(new MeshSubset(static_cast<int>(vertices.size()), vertices.data(),
+                                                 static_cast<int>(tris.size()), tris.data()));
       result.push_back(s);
       subsetOfFace[faces[static_cast<std::size_t>(g)]] = s;
     }
@@ -93,7 +97,7 @@ private:
   ArrayOfSets m_keyTriangles;
 };
 
-}  // namespace
+} // namespace
 
 FaceMapMeshPartition::FaceMapMeshPartition(CompactMesh const& mesh,
                                            zo::unordered_map<int, TopoMeshFace>& faceMap,
@@ -101,12 +105,13 @@ FaceMapMeshPartition::FaceMapMeshPartition(CompactMesh const& mesh,
     : m_impl(new FaceMapMeshPartitionImpl(mesh, faceMap, triangleToKey)), m_owns(true) {}
 
 FaceMapMeshPartition::~FaceMapMeshPartition() {
-  if (m_owns) delete m_impl;
+  if (m_owns)
+    delete m_impl;
 }
 
-zo::list<zo::Reference<MeshSubset> > FaceMapMeshPartition::partition(
-    zo::unordered_map<TopoMeshFace, zo::Reference<MeshSubset> >& subsetOfFace, int sizeHint) {
+zo::list<zo::Reference<MeshSubset>> FaceMapMeshPartition::partition(
+    zo::unordered_map<TopoMeshFace, zo::Reference<MeshSubset>>& subsetOfFace, int sizeHint) {
   return static_cast<FaceMapMeshPartitionImpl*>(m_impl)->partition(subsetOfFace, sizeHint);
 }
 
-}  // namespace zoGeom
+} // namespace zoGeom

@@ -33,12 +33,12 @@ public:
   // triangles outside the mesh and corners outside [0, V) are passed over.
   // sizeHint: room reserved for sizeHint keys and 2 * sizeHint triangles. O(map size + T log T).
   // Prints "FaceMapMeshPartition: computed %d subsets in %f s\n".
-  zo::list<zo::Reference<MeshSubset> > partition(
-      zo::unordered_map<TopoMeshFace, zo::Reference<MeshSubset> >& subsetOfFace, int sizeHint);
+  zo::list<zo::Reference<MeshSubset>>
+  partition(zo::unordered_map<TopoMeshFace, zo::Reference<MeshSubset>>& subsetOfFace, int sizeHint);
 
 private:
   zo::ImplBase* m_impl;
   bool m_owns;
 };
 
-}  // namespace zoGeom
+} // namespace zoGeom

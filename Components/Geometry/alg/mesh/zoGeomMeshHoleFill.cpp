@@ -51,14 +51,15 @@ struct PointLess {
   }
 };
 
-bool finite(Point const& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+bool finite(Point const& p) {
+  return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
 
 class HoleFiller {
 public:
   HoleFiller(CompactMesh& mesh, MeshAdjVertices const& vertexAdjacency, HoleQuality quality,
              zoUtil::Progress& progress)
-      : m_mesh(mesh), m_vertexAdjacency(vertexAdjacency), m_quality(quality),
-        m_progress(progress) {
+      : m_mesh(mesh), m_vertexAdjacency(vertexAdjacency), m_quality(quality), m_progress(progress) {
     m_swapper.getVetoSignal().addCallback(
         new MeshEdgeSwapper::VetoGlobal(&MeshEdgeSwapper::minimizeOppositeAngleSum));
   }
@@ -94,8 +95,8 @@ private:
   // Per hole.
   zo::vector<int> m_loop;
   zo::vector<TopoMeshVertex> m_loopVertices;
-  zo::vector<TopoMeshVertex> m_tips;      // deleted only once the hole is known to be filled
-  zo::vector<TopoMeshFace> m_tipFaces;    // their single triangles
+  zo::vector<TopoMeshVertex> m_tips;   // deleted only once the hole is known to be filled
+  zo::vector<TopoMeshFace> m_tipFaces; // their single triangles
   zo::vector<Point> m_positions;
   BitVector m_forbidden;
   zo::vector<int> m_triangles;

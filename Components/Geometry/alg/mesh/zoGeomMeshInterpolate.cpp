@@ -22,7 +22,8 @@ namespace {
 
 // Whether triangle tri and its corners lie in the mesh.
 bool validTriangle(CompactMesh const& mesh, int tri) {
-  if (static_cast<unsigned>(tri) >= static_cast<unsigned>(mesh.getNumTriangles())) return false;
+  if (static_cast<unsigned>(tri) >= static_cast<unsigned>(mesh.getNumTriangles()))
+    return false;
   int const* c = mesh.getTrianglesRaw() + 3 * static_cast<std::size_t>(tri);
   unsigned const V = static_cast<unsigned>(mesh.getNumVertices());
   return static_cast<unsigned>(c[0]) < V && static_cast<unsigned>(c[1]) < V &&
@@ -46,13 +47,15 @@ public:
       int const* row = nullptr;
       int const n = m_adjTris.getRow(c[k], row);
       for (int j = 0; j < n; ++j)
-        if (validTriangle(m_mesh, row[j])) m_faces.emplace(row[j], TopoMeshFace());
+        if (validTriangle(m_mesh, row[j]))
+          m_faces.emplace(row[j], TopoMeshFace());
     }
   }
 
   TopoMeshVertex localVertex(int v) {
     auto it = m_vertices.find(v);
-    if (it != m_vertices.end()) return it->second;
+    if (it != m_vertices.end())
+      return it->second;
     MeshVertex const& p = m_mesh.getVertices()[v];
     TopoMeshVertex const tv = m_topo.allocVertex(zoLinear::Point(p.x, p.y, p.z));
     m_vertices.emplace(v, tv);
@@ -78,9 +81,11 @@ public:
   }
 
   int localTriangleIndex(TopoMeshFace f) const {
-    if (!f) return -1;
+    if (!f)
+      return -1;
     for (auto const& entry : m_faces)
-      if (entry.second == f) return entry.first;
+      if (entry.second == f)
+        return entry.first;
     return -1;
   }
 
@@ -97,7 +102,7 @@ private:
   zo::map<int, TopoMeshFace> m_faces;
 };
 
-}  // namespace
+} // namespace
 
 void meshInterpolate(CompactMesh const& mesh, int tri, float s, float t, MeshUV& uv) {
   MeshUV const* uvs = mesh.getUVs();
@@ -105,7 +110,8 @@ void meshInterpolate(CompactMesh const& mesh, int tri, float s, float t, MeshUV&
     uv = MeshUV(0.0f, 0.0f);
     return;
   }
-  if (!validTriangle(mesh, tri)) return;
+  if (!validTriangle(mesh, tri))
+    return;
   int const* c = mesh.getTrianglesRaw() + 3 * static_cast<std::size_t>(tri);
   float const w0 = (1.0f - s) - t;
   MeshUV const &a = uvs[c[0]], &b = uvs[c[1]], &d = uvs[c[2]];
@@ -115,12 +121,15 @@ void meshInterpolate(CompactMesh const& mesh, int tri, float s, float t, MeshUV&
 void meshInterpolate(MeshAttributes const& src, int a, int b, int c, float s, float t,
                      MeshAttributes& dst, int e) {
   int const d = src.getDimension();
-  if (d != dst.getDimension() || !src.hasStorage() || !dst.hasStorage()) return;
+  if (d != dst.getDimension() || !src.hasStorage() || !dst.hasStorage())
+    return;
   float const *pa = src.element(a), *pb = src.element(b), *pc = src.element(c);
   float* out = dst.element(e);
-  if (!pa || !pb || !pc || !out) return;
+  if (!pa || !pb || !pc || !out)
+    return;
   float const w0 = (1.0f - s) - t;
-  for (int k = 0; k < d; ++k) out[k] = blend(w0, s, t, pa[k], pb[k], pc[k]);
+  for (int k = 0; k < d; ++k)
+    out[k] = blend(w0, s, t, pa[k], pb[k], pc[k]);
 }
 
 MeshCoord meshCoordInterpolate(CompactMesh const& mesh, MeshAdjTris const& adjTris, double w1,
@@ -130,15 +139,15 @@ MeshCoord meshCoordInterpolate(CompactMesh const& mesh, MeshAdjTris const& adjTr
     return result;
   float const* v = mesh.getVerticesRaw();
   int const* t = mesh.getTrianglesRaw();
-  zoLinear::Point const target =
-      zoLinear::combine(w1, c1.evaluate(v, t), w2, c2.evaluate(v, t));
+  zoLinear::Point const target = zoLinear::combine(w1, c1.evaluate(v, t), w2, c2.evaluate(v, t));
   NeighbourhoodMesh local(mesh, adjTris);
   local.addNeighbourTriangles(c1.getTriangle());
   local.addNeighbourTriangles(c2.getTriangle());
   local.buildLocalMesh();
   int const tri = local.commonTriangle(c1, c2, tol);
-  if (tri >= 0) result.setFromPoint(tri, v, t, target);
+  if (tri >= 0)
+    result.setFromPoint(tri, v, t, target);
   return result;
 }
 
-}  // namespace zoGeom
+} // namespace zoGeom

@@ -17,8 +17,7 @@ struct MeshUV;
 // uv = w0 uv(corner 0) + s uv(corner 1) + t uv(corner 2) of triangle tri, with w0 = (1 - s) - t,
 // in float. A mesh without UVs gives (0, 0). A triangle outside the mesh, or a corner outside
 // the vertices, leaves uv as it was.
-ZO_GEOMALG_API void meshInterpolate(CompactMesh const& mesh, int tri, float s, float t,
-                                    MeshUV& uv);
+ZO_GEOMALG_API void meshInterpolate(CompactMesh const& mesh, int tri, float s, float t, MeshUV& uv);
 
 // Element e of dst = w0 src[a] + s src[b] + t src[c], per component, in float. Nothing is
 // written unless a, b and c are elements of src, e is an element of dst and both have the same
@@ -37,4 +36,4 @@ ZO_GEOMALG_API MeshCoord meshCoordInterpolate(CompactMesh const& mesh, MeshAdjTr
                                               double w1, MeshCoord const& c1, double w2,
                                               MeshCoord const& c2, double tol);
 
-}  // namespace zoGeom
+} // namespace zoGeom

@@ -119,8 +119,7 @@ void triangleBoxes(CompactMesh const& mesh, std::vector<BoundingBox>& boxes) {
 // The table with its gap lists: the caller's when it has them, else a completed private copy.
 class GapTable {
 public:
-  OctreeTris const& prepare(CompactMesh const& mesh, Octree const& octree,
-                            OctreeTris const& tris) {
+  OctreeTris const& prepare(CompactMesh const& mesh, Octree const& octree, OctreeTris const& tris) {
     if (tris.hasGaps() || octree.getNumVoxels() < 1)
       return tris;
     if (!m_own.hasGaps()) {
@@ -262,8 +261,7 @@ private:
           continue;
         int const* si = m_t + 3 * static_cast<std::size_t>(s);
         if (ti[0] == si[0] || ti[0] == si[1] || ti[0] == si[2] || ti[1] == si[0] ||
-            ti[1] == si[1] || ti[1] == si[2] || ti[2] == si[0] || ti[2] == si[1] ||
-            ti[2] == si[2])
+            ti[1] == si[1] || ti[1] == si[2] || ti[2] == si[0] || ti[2] == si[1] || ti[2] == si[2])
           continue;
         Point p, q;
         if (!crosses(c, m_v, m_t, s, p, q))
@@ -450,7 +448,7 @@ void buildLeafPairs(Octree const& octree1, TwoMeshes& d) {
     d.stopBoxes2[static_cast<std::size_t>(stopCode(all.get(), numVoxels2))] = all.get().getBox();
 }
 
-}  // namespace
+} // namespace
 
 class MeshIntersectImpl : public zo::ImplBase {
 public:
@@ -544,4 +542,4 @@ void MeshIntersect::intersect(CompactMesh const& mesh2, Octree const& octree2,
                        static_cast<int>(pairs1.size()), watch.stop());
 }
 
-}  // namespace zoGeom
+} // namespace zoGeom

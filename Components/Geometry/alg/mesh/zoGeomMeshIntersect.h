@@ -14,11 +14,11 @@
 
 namespace zo {
 class ImplBase;
-}  // namespace zo
+} // namespace zo
 
 namespace zoUtil {
 class Progress;
-}  // namespace zoUtil
+} // namespace zoUtil
 
 namespace zoGeom {
 
@@ -68,4 +68,4 @@ private:
   bool m_owns;
 };
 
-}  // namespace zoGeom
+} // namespace zoGeom

@@ -28,8 +28,7 @@ zo::Reference<RawTriIterator> RawTriIterator::clone() const {
 // ------------------------------------------------------------------------------------------------
 // ShortTriStripIterator
 
-ShortTriStripIterator::ShortTriStripIterator(MeshSequenceShort const& seq)
-    : sequence(&seq) {
+ShortTriStripIterator::ShortTriStripIterator(MeshSequenceShort const& seq) : sequence(&seq) {
   int const stripCount = seq.getNumStrips();
   int const indexCount = seq.getNumIndices();
   int const* lengths = seq.getLengths();
@@ -92,9 +91,7 @@ LineVertexIterator::LineVertexIterator(CompactMesh const& source)
 
 LineVertexIterator::~LineVertexIterator() = default;
 
-int LineVertexIterator::index() const {
-  return valid() ? lineList[2 * line + secondEnd] : -1;
-}
+int LineVertexIterator::index() const { return valid() ? lineList[2 * line + secondEnd] : -1; }
 
 void LineVertexIterator::next() {
   if (!valid())

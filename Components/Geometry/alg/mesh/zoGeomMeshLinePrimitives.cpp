@@ -6,17 +6,17 @@
 #include <climits>
 #include <cmath>
 
-#include "Geometry/defs/zoGeomBoundingBox.h"
 #include "Geometry/alg/mesh/zoGeomMeshPrimitivesPrivate.h"
+#include "Geometry/defs/zoGeomBoundingBox.h"
 #include "Geometry/defs/zoGeomCompactMesh.h"
 
 namespace zoGeom {
 
 namespace {
 
+using detail::kMaxElements;
 using detail::kPi;
 using detail::validAxis;
-using detail::kMaxElements;
 
 // One float per vertex under name, value k for vertex k.
 void setScalarAttribute(CompactMesh& mesh, char const* name, float const* values) {
@@ -69,8 +69,7 @@ void constructBoxEdgeLineStrips(BoundingBox const& box, CompactMesh& mesh) {
   mesh.getLineStrips().clearRowStarts();
 }
 
-void constructLineSegment(zoLinear::Point const& p0, zoLinear::Point const& p1,
-                          CompactMesh& mesh) {
+void constructLineSegment(zoLinear::Point const& p0, zoLinear::Point const& p1, CompactMesh& mesh) {
   mesh.resizeLineArray(1);
   mesh.resizeVertexArray(2);
   MeshVertex* v = mesh.getVertices();
@@ -79,8 +78,7 @@ void constructLineSegment(zoLinear::Point const& p0, zoLinear::Point const& p1,
   mesh.getLines()[0].set(0, 1);
 }
 
-void constructLineSegment(zoLinear::ParamLine const& line, CompactMesh& mesh, float t0,
-                          float t1) {
+void constructLineSegment(zoLinear::ParamLine const& line, CompactMesh& mesh, float t0, float t1) {
   constructLineSegment(line.origin, line.origin + line.direction, mesh);
   float const t[2] = {t0, t1};
   setScalarAttribute(mesh, "T", t);

@@ -48,12 +48,12 @@ ZO_GEOMALG_API zo::Reference<CompactMesh> constructInfiniteLine(zoLinear::Line c
 // New mesh with one line strip through the points; closed adds a copy of the first point as a
 // last, unreferenced vertex and ends the strip at vertex 0.
 // Fewer than 2 points give an empty reference.
-ZO_GEOMALG_API zo::Reference<CompactMesh> constructLineStrip(
-    zo::vector<zoLinear::Point> const& points, bool closed);
+ZO_GEOMALG_API zo::Reference<CompactMesh>
+constructLineStrip(zo::vector<zoLinear::Point> const& points, bool closed);
 // The same with 2D points at z = 0.
-ZO_GEOMALG_API zo::Reference<CompactMesh> constructLineStrip(
-    zo::vector<zoLinear::Point2> const& points, bool closed);
-ZO_GEOMALG_API zo::Reference<CompactMesh> constructLineStrip(
-    zo::vector<zoLinear::Point2Flt> const& points, bool closed);
+ZO_GEOMALG_API zo::Reference<CompactMesh>
+constructLineStrip(zo::vector<zoLinear::Point2> const& points, bool closed);
+ZO_GEOMALG_API zo::Reference<CompactMesh>
+constructLineStrip(zo::vector<zoLinear::Point2Flt> const& points, bool closed);
 
 } // namespace zoGeom

@@ -33,7 +33,8 @@ float dist2(float const* a, float const* p) {
 
 // The closeness rule; r2 is the float square, compared widened to double for the segment.
 bool isClose(float const* p, float const* a, float const* b, float r2) {
-  if (r2 > dist2(a, p) || r2 > dist2(b, p)) return true;
+  if (r2 > dist2(a, p) || r2 > dist2(b, p))
+    return true;
   zoLinear::Point const A(a[0], a[1], a[2]), B(b[0], b[1], b[2]), P(p[0], p[1], p[2]);
   zoLinear::Point const r = zoLinear::ParamLine(A, B - A).projectBounded(P, 0.0, 1.0);
   return static_cast<double>(r2) > zoLinear::distance2(P, r);
@@ -46,7 +47,8 @@ BoundingBox boxAround(float const* p, float d) {
 // The table itself when it has gap lists, else a copy given them (kept in own).
 OctreeLines const* tableWithGaps(CompactMesh const& mesh, Octree const& octree,
                                  OctreeLines const& lines, std::unique_ptr<OctreeLines>& own) {
-  if (lines.hasGaps() || octree.getNumVoxels() < 1) return &lines;
+  if (lines.hasGaps() || octree.getNumVoxels() < 1)
+    return &lines;
   own.reset(new OctreeLines(lines.getData()));
   computeOctreeGaps(mesh, octree, *own);
   return own.get();
@@ -60,7 +62,7 @@ bool segmentEnds(int const* lines, int l, int V, int& i, int& j) {
          static_cast<unsigned>(j) < static_cast<unsigned>(V);
 }
 
-}  // namespace
+} // namespace
 
 MeshLineProximity::MeshLineProximity(CompactMesh const& mesh_, Octree const& octree_,
                                      OctreeLines const& lines_)
@@ -88,9 +90,11 @@ void MeshLineProximity::compute(double d) {
   it.setGaps(table);
   for (int k = 0; k < L; ++k) {
     int ends[2];
-    if (!segmentEnds(segs, k, V, ends[0], ends[1])) continue;
+    if (!segmentEnds(segs, k, V, ends[0], ends[1]))
+      continue;
     for (int v : ends) {
-      if (handled.test(v)) continue;
+      if (handled.test(v))
+        continue;
       handled.set(v);
       stream.push_back(v);
       std::size_t const countAt = stream.size();
@@ -104,16 +108,19 @@ void MeshLineProximity::compute(double d) {
         int const n = table->getNodeItems(it.get(), items);
         for (int j = 0; j < n; ++j) {
           int const l = items[j];
-          if (!marks.visit(l)) continue;
+          if (!marks.visit(l))
+            continue;
           int a, b;
-          if (!segmentEnds(segs, l, V, a, b) || a == v || b == v) continue;
+          if (!segmentEnds(segs, l, V, a, b) || a == v || b == v)
+            continue;
           float const* pa = xyz + 3 * static_cast<std::size_t>(a);
           float const* pb = xyz + 3 * static_cast<std::size_t>(b);
           bool outside = false;
           for (int c = 0; c < 3 && !outside; ++c)
-            outside = (pa[c] < box[c] && pb[c] < box[c]) ||
-                      (pa[c] > box[c + 3] && pb[c] > box[c + 3]);
-          if (outside || !isClose(p, pa, pb, r2)) continue;
+            outside =
+                (pa[c] < box[c] && pb[c] < box[c]) || (pa[c] > box[c + 3] && pb[c] > box[c + 3]);
+          if (outside || !isClose(p, pa, pb, r2))
+            continue;
           stream.push_back(l);
           ++count;
         }
@@ -157,7 +164,8 @@ bool MeshLineProximity::checkClose(int a, int b) const {
   int const* pa = nullptr;
   int const* pb = nullptr;
   int const na = rowOf(a, pa), nb = rowOf(b, pb);
-  if (nb == 0) return true;
+  if (nb == 0)
+    return true;
   // Strip a's vertices sorted: a membership test without a bit set over every vertex.
   zo::vector<int> onA(pa, pa + na);
   std::sort(onA.begin(), onA.end());
@@ -168,10 +176,11 @@ bool MeshLineProximity::checkClose(int a, int b) const {
     int const n = closeLines.getSet(pb[i], close);
     bool found = false;
     for (int j = 0; j < n && !found; ++j)
-      found = static_cast<unsigned>(close[j]) < static_cast<unsigned>(L) &&
-              std::binary_search(onA.begin(), onA.end(),
-                                 segs[2 * static_cast<std::size_t>(close[j])]);
-    if (!found) return false;
+      found =
+          static_cast<unsigned>(close[j]) < static_cast<unsigned>(L) &&
+          std::binary_search(onA.begin(), onA.end(), segs[2 * static_cast<std::size_t>(close[j])]);
+    if (!found)
+      return false;
   }
   return true;
 }
@@ -206,7 +215,7 @@ void Alg::compute(float d) {
     float* s = m_spheres.data() + 4 * static_cast<std::size_t>(l);
     if (!segmentEnds(m_lineIndices, l, V, a, b)) {
       s[0] = s[1] = s[2] = 0.0f;
-      s[3] = -1.0f;  // never close
+      s[3] = -1.0f; // never close
       continue;
     }
     zoLinear::PointFlt const A(m_vertices[3 * a], m_vertices[3 * a + 1], m_vertices[3 * a + 2]);
@@ -251,12 +260,15 @@ int Alg::getCloseLines(Context& context, int vertex, int const*& lines) {
     int const n = table->getNodeItems(context.m_it.get(), items);
     for (int j = 0; j < n; ++j) {
       int const l = items[j];
-      if (!context.m_marks.visit(l) || l >= m_numLines) continue;
+      if (!context.m_marks.visit(l) || l >= m_numLines)
+        continue;
       int a, b;
-      if (!segmentEnds(m_lineIndices, l, V, a, b) || a == vertex || b == vertex) continue;
+      if (!segmentEnds(m_lineIndices, l, V, a, b) || a == vertex || b == vertex)
+        continue;
       float const* s = m_spheres.data() + 4 * static_cast<std::size_t>(l);
       float const reach = dR + s[3];
-      if (dist2(s, p) > reach * reach) continue;
+      if (dist2(s, p) > reach * reach)
+        continue;
       if (isClose(p, m_vertices + 3 * static_cast<std::size_t>(a),
                   m_vertices + 3 * static_cast<std::size_t>(b), m_d2))
         out[count++] = l;
@@ -265,6 +277,6 @@ int Alg::getCloseLines(Context& context, int vertex, int const*& lines) {
   return count;
 }
 
-}  // namespace MeshLineProximity2
+} // namespace MeshLineProximity2
 
-}  // namespace zoGeom
+} // namespace zoGeom

@@ -16,9 +16,9 @@
 // positive, or NaN, lists nothing.
 
 #include "Base/zo/zoReference.h"
-#include "Geometry/alg/zoGeomAlgExport.h"
-#include "Geometry/alg/spatial/zoGeomOctreeIntersect.h"
 #include "Geometry/alg/mesh/zoGeomVisitStamps.h"
+#include "Geometry/alg/spatial/zoGeomOctreeIntersect.h"
+#include "Geometry/alg/zoGeomAlgExport.h"
 #include "Geometry/defs/zoGeomArray.h"
 #include "Geometry/defs/zoGeomArrayOfSets.h"
 #include "Geometry/defs/zoGeomOctreeTris.h"
@@ -111,6 +111,6 @@ private:
   OctreeLines* m_ownLines = nullptr;
 };
 
-}  // namespace MeshLineProximity2
+} // namespace MeshLineProximity2
 
-}  // namespace zoGeom
+} // namespace zoGeom

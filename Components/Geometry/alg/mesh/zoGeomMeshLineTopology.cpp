@@ -458,7 +458,7 @@ public:
 
 private:
   struct Info {
-    zo::vector<Region*> regions;  // distinct, in the order met
+    zo::vector<Region*> regions; // distinct, in the order met
     zo::vector<std::pair<int, CircularRange>> spans;
 
     CircularRange* span(int b) {
@@ -527,8 +527,7 @@ private:
         k = r.twinReversed ? front.start : back.end;
       else
         k = r.twinReversed ? back.end : front.start;
-      int const c =
-          impl->closestStripPoint(impl->pointVertex(r.otherBoundary, k), r.boundary);
+      int const c = impl->closestStripPoint(impl->pointVertex(r.otherBoundary, k), r.boundary);
       if (c >= 0)
         index = impl->vertexIndex[c];
     } else {
@@ -568,8 +567,7 @@ private:
 // Stage 6: a breadth-first two-colouring of the boundaries by their twin pairs.
 class OrientationBuilder {
 public:
-  explicit OrientationBuilder(MeshLineTopology::TopologyImpl* i)
-      : impl(i), o(i->orientation) {}
+  explicit OrientationBuilder(MeshLineTopology::TopologyImpl* i) : impl(i), o(i->orientation) {}
 
   bool computeOrientation() {
     int const n = static_cast<int>(impl->regions.size());
@@ -639,7 +637,7 @@ private:
   Array<int> queue;
 };
 
-}  // namespace
+} // namespace
 
 // ---- TopologyImpl ----
 
@@ -961,8 +959,7 @@ int MeshLineTopology::TopologyAlg::getNumVertices() {
   return impl.numVertices;
 }
 
-zo::Reference<MeshLineTopology::Edge> MeshLineTopology::TopologyAlg::getFirstEdgeOnBoundary(
-    int b) {
+zo::Reference<MeshLineTopology::Edge> MeshLineTopology::TopologyAlg::getFirstEdgeOnBoundary(int b) {
   TopologyImpl& impl = *m_impl;
   if (b < 0 || b >= static_cast<int>(impl.regions.size()))
     return nullptr;
@@ -996,7 +993,7 @@ zo::Reference<MeshLineTopology::Edge> nearestEdge(Region* r, Region* Region::*li
   return nullptr;
 }
 
-}  // namespace
+} // namespace
 
 zo::Reference<MeshLineTopology::Edge> MeshLineTopology::Edge::getNextOnBoundary() {
   return nearestEdge(region, &Region::next);
@@ -1058,4 +1055,4 @@ void MeshLineTopology::EdgeIterator::next() {
   findFrom(boundary + 1);
 }
 
-}  // namespace zoGeom
+} // namespace zoGeom

@@ -78,7 +78,7 @@ public:
     zo::Reference<Vertex> getFirstVertex();
     zo::Reference<Vertex> getSecondVertex();
 
-    ProximityRegion* region;  // not owned
+    ProximityRegion* region; // not owned
     zo::Reference<Point> firstPoint;
     // For a circular edge the same object as firstPoint.
     zo::Reference<Point> secondPoint;
@@ -98,7 +98,7 @@ public:
     // Counts an edge end, then adds p to the running mean.
     void addEdgePoint(zoLinear::Point const& p);
 
-    ProximityRegion* region;  // the region whose end created the vertex; not owned
+    ProximityRegion* region; // the region whose end created the vertex; not owned
     int edgePointCount = 0;
     int pointCount = 0;
     zoLinear::Point position;
@@ -113,16 +113,16 @@ public:
 
     int boundary;
     int otherBoundary;
-    zoUtil::CircularRange domain;                // size: point count of boundary
-    zo::vector<zoUtil::CircularRange> ranges;    // disjoint; size: point count of otherBoundary
+    zoUtil::CircularRange domain;             // size: point count of boundary
+    zo::vector<zoUtil::CircularRange> ranges; // disjoint; size: point count of otherBoundary
     bool circular = false;
     bool scored = false;
-    double score = 0.0;                          // lower is better
-    ProximityRegion* next = nullptr;             // ring of the regions of boundary
+    double score = 0.0;              // lower is better
+    ProximityRegion* next = nullptr; // ring of the regions of boundary
     ProximityRegion* prev = nullptr;
     zo::Reference<Edge> edge;
-    zo::Reference<Vertex> firstVertex;           // at the domain's start; null when circular
-    zo::Reference<Vertex> secondVertex;          // at the domain's end; null when circular
+    zo::Reference<Vertex> firstVertex;  // at the domain's start; null when circular
+    zo::Reference<Vertex> secondVertex; // at the domain's end; null when circular
     bool twinReversed = false;
     bool paired = false;
     ProximityRegion* twin = nullptr;
@@ -174,4 +174,4 @@ public:
   };
 };
 
-}  // namespace zoGeom
+} // namespace zoGeom

@@ -17,15 +17,16 @@ inline bool validTriangle(MeshTriangle const& t, int numVertices) {
 
 // Largest squared edge length over the valid triangles, edges ab, bc, ca in turn, in float;
 // dim components of stride dim per vertex.
-template <int dim>
-float longestEdge2(CompactMesh const& mesh, float const* coords) {
+template <int dim> float longestEdge2(CompactMesh const& mesh, float const* coords) {
   int const nv = mesh.getNumVertices();
   int const nt = mesh.getNumTriangles();
   MeshTriangle const* tris = mesh.getTriangles();
   float m = 0.0f;
-  if (!coords || !tris) return m;
+  if (!coords || !tris)
+    return m;
   for (int t = 0; t < nt; ++t) {
-    if (!validTriangle(tris[t], nv)) continue;
+    if (!validTriangle(tris[t], nv))
+      continue;
     for (int e = 0; e < 3; ++e) {
       float const* a = coords + dim * static_cast<long>(tris[t][e]);
       float const* b = coords + dim * static_cast<long>(tris[t][(e + 1) % 3]);
@@ -34,13 +35,14 @@ float longestEdge2(CompactMesh const& mesh, float const* coords) {
         float const d = b[k] - a[k];
         l2 += d * d;
       }
-      if (l2 > m) m = l2;
+      if (l2 > m)
+        m = l2;
     }
   }
   return m;
 }
 
-}  // namespace
+} // namespace
 
 double meshLongestEdge(CompactMesh const& mesh) {
   return std::sqrt(static_cast<double>(longestEdge2<3>(mesh, mesh.getVerticesRaw())));
@@ -52,7 +54,8 @@ double meshLongestEdge2D(CompactMesh const& mesh, float const* coordinates) {
 
 void meshComputeNeighbourBBoxes(CompactMesh const& mesh, MeshAdjTris const& adjacency,
                                 BoundingBox* boxes) {
-  if (!boxes) return;
+  if (!boxes)
+    return;
   int const nv = mesh.getNumVertices();
   int const nt = mesh.getNumTriangles();
   int const rows = adjacency.getNumVertices();
@@ -61,19 +64,22 @@ void meshComputeNeighbourBBoxes(CompactMesh const& mesh, MeshAdjTris const& adja
   for (int v = 0; v < nv; ++v) {
     BoundingBox& box = boxes[v];
     box.setInvalid();
-    if (v >= rows || !tris) continue;
+    if (v >= rows || !tris)
+      continue;
     int const* row = nullptr;
     int const n = adjacency.getRow(v, row);
     for (int i = 0; i < n; ++i) {
       int const t = row[i];
-      if (t < 0 || t >= nt) continue;
+      if (t < 0 || t >= nt)
+        continue;
       for (int c = 0; c < 3; ++c) {
         int const w = tris[t][c];
-        if (w < 0 || w >= nv) continue;
+        if (w < 0 || w >= nv)
+          continue;
         box.include(xyz + 3 * static_cast<long>(w));
       }
     }
   }
 }
 
-}  // namespace zoGeom
+} // namespace zoGeom

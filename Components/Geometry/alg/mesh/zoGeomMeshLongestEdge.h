@@ -27,4 +27,4 @@ ZO_GEOMALG_API double meshLongestEdge2D(CompactMesh const& mesh, float const* co
 ZO_GEOMALG_API void meshComputeNeighbourBBoxes(CompactMesh const& mesh,
                                                MeshAdjTris const& adjacency, BoundingBox* boxes);
 
-}  // namespace zoGeom
+} // namespace zoGeom

@@ -28,16 +28,16 @@ struct SpokeCount {
 };
 
 struct FanTriangle {
-  int index;   // the triangle in the mesh
-  int p, q;    // its corners after v, in order
-  int label;   // its group
+  int index; // the triangle in the mesh
+  int p, q;  // its corners after v, in order
+  int label; // its group
 };
 
 // The triangles around one vertex, reused from vertex to vertex.
 class VertexFan {
 public:
-  explicit VertexFan(CompactMesh const& mesh) : m_tris(mesh.getTrianglesRaw()),
-      m_numTris(mesh.getNumTriangles()) {}
+  explicit VertexFan(CompactMesh const& mesh)
+      : m_tris(mesh.getTrianglesRaw()), m_numTris(mesh.getNumTriangles()) {}
 
   // The incident triangles of v in adjacency order, each rotated to (v, p, q).
   void buildVertexFan(MeshAdjTris const& adjacency, int v) {
@@ -251,8 +251,7 @@ int splitNonManifoldVertices(CompactMesh& mesh, MeshAdjTris const& adjacency,
 }
 
 // One step; returns whether it changed the mesh.
-bool repairStep(CompactMesh& mesh, MeshAdjTris const& adjacency,
-                MeshManifoldResult const& result) {
+bool repairStep(CompactMesh& mesh, MeshAdjTris const& adjacency, MeshManifoldResult const& result) {
   if (!result.badEdges.empty())
     return removeOverusedEdgeTriangles(mesh, adjacency, result) > 0;
   if (result.badVertices.count() > 0)
@@ -290,8 +289,8 @@ void meshManifold(CompactMesh const& mesh, MeshAdjTris const& adjacency,
     }
   debugChannel().print("meshManifold:  vertices %d  triangles %d: %f s\n"
                        "               badVertexAdj(%d) badEdgeAdj(%d)\n",
-                       numVerts, mesh.getNumTriangles(), watch.clear(),
-                       result.badVertices.count(), static_cast<int>(result.badEdges.size()));
+                       numVerts, mesh.getNumTriangles(), watch.clear(), result.badVertices.count(),
+                       static_cast<int>(result.badEdges.size()));
 }
 
 void meshMakeManifold(CompactMesh& mesh, MeshAdjTris const& adjacency,

@@ -157,9 +157,8 @@ void MeshMassCalculator::calculateFirstMom(double& mx, double& my, double& mz, A
   double m[3] = {0.0, 0.0, 0.0};
   int const a = static_cast<int>(axis);
   if (a >= 0 && a <= 2)
-    forEachTriangle(m_meshes, [&](MeshTriangle* tri, MeshVertex* verts) {
-      firstMoments(tri, verts, a, m);
-    });
+    forEachTriangle(m_meshes,
+                    [&](MeshTriangle* tri, MeshVertex* verts) { firstMoments(tri, verts, a, m); });
   mx = m[0];
   my = m[1];
   mz = m[2];
@@ -169,9 +168,8 @@ void MeshMassCalculator::calculateSecondMom(double& sx, double& sy, double& sz, 
   double s[3] = {0.0, 0.0, 0.0};
   int const a = static_cast<int>(axis);
   if (a >= 0 && a <= 2)
-    forEachTriangle(m_meshes, [&](MeshTriangle* tri, MeshVertex* verts) {
-      secondMoments(tri, verts, a, s);
-    });
+    forEachTriangle(m_meshes,
+                    [&](MeshTriangle* tri, MeshVertex* verts) { secondMoments(tri, verts, a, s); });
   sx = s[0];
   sy = s[1];
   sz = s[2];
@@ -223,8 +221,8 @@ double MeshMassCalculator::integrate(MeshTriangle* tri, MeshVertex* vertices, do
   MeshVertex const& p0 = vertices[(*tri)[0]];
   MeshVertex const& p1 = vertices[(*tri)[1]];
   MeshVertex const& p2 = vertices[(*tri)[2]];
-  double const nx = (double(p1.y) - p0.y) * (double(p2.z) - p0.z) -
-                    (double(p1.z) - p0.z) * (double(p2.y) - p0.y);
+  double const nx =
+      (double(p1.y) - p0.y) * (double(p2.z) - p0.z) - (double(p1.z) - p0.z) * (double(p2.y) - p0.y);
   return ((double(p0.x) + double(p1.x)) + double(p2.x) - 3.0 * xref) * nx / 6.0;
 }
 

@@ -57,8 +57,8 @@ public:
   // The triangle's volume term ((x0 + x1) + x2 - 3 xref) Nx / 6, in double.
   static double integrate(MeshTriangle* tri, MeshVertex* vertices, double const& xref);
   // Adds |N| (twice the area) to area2 and sets cx, cy, cz to |N| times the corners' mean.
-  static void triangleCentroid(MeshTriangle* tri, MeshVertex* vertices, double& area2,
-                               double& cx, double& cy, double& cz);
+  static void triangleCentroid(MeshTriangle* tri, MeshVertex* vertices, double& area2, double& cx,
+                               double& cy, double& cz);
 
 private:
   // meshCentroid, returning how many meshes it added.

@@ -18,9 +18,9 @@
 #include <cstring>
 
 #include "Base/zoOS/zoOSStopWatch.h"
-#include "Geometry/alg/mesh/zoGeomMeshDeleteSelected.h"
 #include "Geometry/alg/mesh/zoGeomMeshCarriedPrivate.h"
 #include "Geometry/alg/mesh/zoGeomMeshConvertRepPrivate.h"
+#include "Geometry/alg/mesh/zoGeomMeshDeleteSelected.h"
 #include "Geometry/alg/mesh/zoGeomMeshRemapVertices.h"
 #include "Geometry/alg/mesh/zoGeomTopoMeshFanPrivate.h"
 #include "Geometry/defs/zoGeomAdjacency.h"
@@ -155,7 +155,9 @@ void fillAppendedVertexData(CompactMesh& mesh, int v0, int v1, zo::vector<int> c
       }
   }
 
-  auto pointOf = [&](int c) { return zoLinear::Point(zoLinear::PointFlt(verts[c].x, verts[c].y, verts[c].z)); };
+  auto pointOf = [&](int c) {
+    return zoLinear::Point(zoLinear::PointFlt(verts[c].x, verts[c].y, verts[c].z));
+  };
   zo::vector<int> from;
   zo::vector<double> weight;
   for (std::size_t head = 0; head < queue.size(); ++head) {
@@ -221,7 +223,8 @@ void fillAppendedVertexData(CompactMesh& mesh, int v0, int v1, zo::vector<int> c
           value[k] += weight[a] * src[k];
       }
       if (attr->getData() == normals) {
-        double const len = std::sqrt(value[0] * value[0] + value[1] * value[1] + value[2] * value[2]);
+        double const len =
+            std::sqrt(value[0] * value[0] + value[1] * value[1] + value[2] * value[2]);
         if (len > 0.0)
           for (int k = 0; k < 3; ++k)
             value[k] /= len;
@@ -462,8 +465,8 @@ void MeshModifyRep::ModifyImpl::merge(Array<int>* remapOut,
     vertexRemap = deleter.getRemap();
   } else {
     bool const changed = v1 != v0 || t1 != t0 || !live.empty();
-    vertexRemap = deleteRegionDirectly(mesh, regionTris, regionVerts, changed,
-                                       v1 != v0 || t1 != t0, triangleRemap);
+    vertexRemap = deleteRegionDirectly(mesh, regionTris, regionVerts, changed, v1 != v0 || t1 != t0,
+                                       triangleRemap);
   }
   Remap const& remap = *vertexRemap;
 
@@ -503,8 +506,8 @@ void MeshModifyRep::ModifyImpl::merge(Array<int>* remapOut,
 // MeshModifyRep
 
 MeshModifyRep::MeshModifyRep(CompactMesh& mesh, MeshAdjTris const& adjTris)
-    : MeshConvertRep(new ModifyImpl(mesh, mesh.getSelectedTriangles(), mesh.getSelectedVertices(),
-                                    adjTris)) {}
+    : MeshConvertRep(
+          new ModifyImpl(mesh, mesh.getSelectedTriangles(), mesh.getSelectedVertices(), adjTris)) {}
 
 MeshModifyRep::MeshModifyRep(CompactMesh& mesh, BitVector const& triangles,
                              BitVector const& vertices, MeshAdjTris const& adjTris)
@@ -512,7 +515,9 @@ MeshModifyRep::MeshModifyRep(CompactMesh& mesh, BitVector const& triangles,
 
 MeshModifyRep::~MeshModifyRep() = default;
 
-MeshModifyRep::ModifyImpl* MeshModifyRep::modifyImpl() const { return static_cast<ModifyImpl*>(impl); }
+MeshModifyRep::ModifyImpl* MeshModifyRep::modifyImpl() const {
+  return static_cast<ModifyImpl*>(impl);
+}
 
 TopoMesh* MeshModifyRep::extract() { return modifyImpl()->extract(); }
 

@@ -308,7 +308,7 @@ bool meshWriteObj(CompactMesh const& mesh, zoOS::Filename const& file) {
   return out.finish();
 }
 
-bool meshWriteObj(CompactMesh const& mesh, zo::list<zo::Reference<MeshSubset> > const& subsets,
+bool meshWriteObj(CompactMesh const& mesh, zo::list<zo::Reference<MeshSubset>> const& subsets,
                   zo::list<zoUtil::Color> const& colours, zoOS::Filename const& file) {
   int const numTriangles = mesh.getNumTriangles();
   for (zo::Reference<MeshSubset> const& s : subsets) {
@@ -357,7 +357,8 @@ bool meshReadObj(CompactMesh& mesh, zoOS::Filename const& file) {
   if (!ok)
     return false;
   // Vertices and polygon corners are counted in an int.
-  if (data.positions.size() / 3 > std::size_t(INT_MAX) || data.faceCorners.size() > std::size_t(INT_MAX))
+  if (data.positions.size() / 3 > std::size_t(INT_MAX) ||
+      data.faceCorners.size() > std::size_t(INT_MAX))
     return false;
   int const numPositions = static_cast<int>(data.positions.size() / 3);
   dropFacesBeyond(numPositions, data);
@@ -383,8 +384,7 @@ bool meshReadObj(CompactMesh& mesh, zoOS::Filename const& file) {
     mesh.resizePolyArrays(static_cast<int>(data.faceCorners.size()), numFaces);
     MeshSequence& polys = mesh.getPolys();
     std::memcpy(polys.getLengths(), data.faceSizes.data(), sizeof(int) * data.faceSizes.size());
-    std::memcpy(polys.getPoints(), data.faceCorners.data(),
-                sizeof(int) * data.faceCorners.size());
+    std::memcpy(polys.getPoints(), data.faceCorners.data(), sizeof(int) * data.faceCorners.size());
     polys.clearRowStarts();
   }
   MeshModification change(&mesh, MeshModification::Topology);

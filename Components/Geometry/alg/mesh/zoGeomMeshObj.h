@@ -30,8 +30,9 @@ ZO_GEOMALG_API bool meshWriteObj(CompactMesh const& mesh, zoOS::Filename const& 
 // one with a corner outside the vertex range;
 // false when either file cannot be opened or a write fails.
 ZO_GEOMALG_API bool meshWriteObj(CompactMesh const& mesh,
-                                 zo::list<zo::Reference<MeshSubset> > const& subsets,
-                                 zo::list<zoUtil::Color> const& colours, zoOS::Filename const& file);
+                                 zo::list<zo::Reference<MeshSubset>> const& subsets,
+                                 zo::list<zoUtil::Color> const& colours,
+                                 zoOS::Filename const& file);
 
 // Replaces the mesh's geometry by the positions and faces of an OBJ file and sends a
 // MeshModification::Topology notice. All-triangle files fill the triangle array, any larger

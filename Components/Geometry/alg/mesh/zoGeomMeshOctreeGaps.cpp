@@ -11,15 +11,16 @@
 // children's boxes are Octree::childBox of their parent's, as OctreeIterator::descend makes them,
 // and the absent ones are made the same way, so the eight children tile their parent exactly.
 //
-// Method: an item whose box lies in the union of its corners' leaf boxes meets no gap. Any other item
-// goes down from the root to the deepest node whose box holds the item's box (above it the item
-// lies in one present child), then walks the inner children it meets (box test, then the exact
+// Method: an item whose box lies in the union of its corners' leaf boxes meets no gap. Any other
+// item goes down from the root to the deepest node whose box holds the item's box (above it the
+// item lies in one present child), then walks the inner children it meets (box test, then the exact
 // triangle/box or segment/box test the rows use) and joins the gap list of every node where it
-// meets an absent child's box. Leaf children need no test: the rows hold what lies in them. Meeting an absent child's box only on a face shared with a
-// present sibling adds the item to a list it need not be in; that costs a test, never an answer.
-// Chunks of items run on the shared pool; their (node, item) pairs are joined in chunk order,
-// so every list is ascending on any thread count. O(items * depth) comparisons, plus box tests
-// for the inner nodes below its lowest holder that an item meets.
+// meets an absent child's box. Leaf children need no test: the rows hold what lies in them. Meeting
+// an absent child's box only on a face shared with a present sibling adds the item to a list it
+// need not be in; that costs a test, never an answer. Chunks of items run on the shared pool; their
+// (node, item) pairs are joined in chunk order, so every list is ascending on any thread count.
+// O(items * depth) comparisons, plus box tests for the inner nodes below its lowest holder that an
+// item meets.
 
 #include "Geometry/alg/mesh/zoGeomMeshOctreeGaps.h"
 
@@ -46,7 +47,8 @@ constexpr int kGrain = 8192;
 
 bool meets(BoundingBox const& a, BoundingBox const& b) {
   for (int k = 0; k < 3; ++k)
-    if (a[k] > b[k + 3] || b[k] > a[k + 3]) return false;
+    if (a[k] > b[k + 3] || b[k] > a[k + 3])
+      return false;
   return true;
 }
 
@@ -67,9 +69,10 @@ bool lowestHolder(BoundingBox const& b, OctreeIterator& node) {
       if (b[k] >= mid)
         c |= 1 << k;
       else if (b[k + 3] > mid)
-        return true;  // b straddles the split: node is the deepest holder
+        return true; // b straddles the split: node is the deepest holder
     }
-    if (!node.descend(c)) return false;
+    if (!node.descend(c))
+      return false;
   }
   return true;
 }
@@ -86,11 +89,13 @@ template <int K> struct Item {
   bool load(float const* xyz, int numVertices, int const* corners) {
     float lo[3], hi[3];
     for (int j = 0; j < K; ++j) {
-      if (static_cast<unsigned>(corners[j]) >= static_cast<unsigned>(numVertices)) return false;
+      if (static_cast<unsigned>(corners[j]) >= static_cast<unsigned>(numVertices))
+        return false;
       c[j] = xyz + 3 * static_cast<std::size_t>(corners[j]);
       for (int k = 0; k < 3; ++k) {
         float const v = c[j][k];
-        if (!std::isfinite(v)) return false;
+        if (!std::isfinite(v))
+          return false;
         lo[k] = j == 0 ? v : std::fmin(lo[k], v);
         hi[k] = j == 0 ? v : std::fmax(hi[k], v);
       }
@@ -101,7 +106,8 @@ template <int K> struct Item {
   }
 
   bool overlaps(BoundingBox const& b) const {
-    if (!meets(box, b)) return false;
+    if (!meets(box, b))
+      return false;
     if constexpr (K == 3) {
       if (!triReady) {
         tri = TriangleBoxTest(c[0], c[1], c[K - 1]);
@@ -118,22 +124,27 @@ template <int K> struct Item {
   // box holds gets the exact test, which the item must fail. A slab of no thickness lies on
   // boxes[0]'s face or in a later slab, so it is dropped.
   bool covered(BoundingBox const& b, BoundingBox const* boxes, int n) const {
-    if (n == 0) return !overlaps(b);
+    if (n == 0)
+      return !overlaps(b);
     BoundingBox const& a = boxes[0];
-    if (inside(b, a)) return true;
-    if (!meets(b, a)) return covered(b, boxes + 1, n - 1);
+    if (inside(b, a))
+      return true;
+    if (!meets(b, a))
+      return covered(b, boxes + 1, n - 1);
     BoundingBox rest = b;
     for (int k = 0; k < 3; ++k) {
       if (rest[k] < a[k]) {
         BoundingBox slab = rest;
         slab[k + 3] = a[k];
-        if (!covered(slab, boxes + 1, n - 1)) return false;
+        if (!covered(slab, boxes + 1, n - 1))
+          return false;
         rest[k] = a[k];
       }
       if (rest[k + 3] > a[k + 3]) {
         BoundingBox slab = rest;
         slab[k] = a[k + 3];
-        if (!covered(slab, boxes + 1, n - 1)) return false;
+        if (!covered(slab, boxes + 1, n - 1))
+          return false;
         rest[k + 3] = a[k + 3];
       }
     }
@@ -160,7 +171,8 @@ void vertexVoxels(Octree const& octree, int numVertices, zo::vector<int>& voxel,
 template <int K>
 void buildGaps(CompactMesh const& mesh, Octree const& octree, int const* corners, int n,
                OctreeItemSets& table) {
-  if (octree.getNumVoxels() < 1) return;
+  if (octree.getNumVoxels() < 1)
+    return;
   int const V = mesh.getNumVertices();
   float const* xyz = reinterpret_cast<float const*>(mesh.getVertices());
   zo::vector<int> voxelOf;
@@ -178,18 +190,23 @@ void buildGaps(CompactMesh const& mesh, Octree const& octree, int const* corners
     OctreeIterator stack[7 * (Octree::MaxDepth - 1) + 1];
     Item<K> item;
     for (int i = begin; i < end; ++i) {
-      if (!item.load(xyz, V, corners + K * static_cast<std::size_t>(i))) continue;
+      if (!item.load(xyz, V, corners + K * static_cast<std::size_t>(i)))
+        continue;
       // Inside the union of its corners' leaf boxes, the item lies where the rows see it.
       BoundingBox boxes[K];
       int distinct = 0, seen[K];
       for (int j = 0; j < K; ++j) {
-        int const v = voxelOf[static_cast<std::size_t>(corners[K * static_cast<std::size_t>(i) + j])];
-        if (v < 0 || std::find(seen, seen + distinct, v) != seen + distinct) continue;
+        int const v =
+            voxelOf[static_cast<std::size_t>(corners[K * static_cast<std::size_t>(i) + j])];
+        if (v < 0 || std::find(seen, seen + distinct, v) != seen + distinct)
+          continue;
         seen[distinct] = v;
         boxes[distinct++] = voxelBox[static_cast<std::size_t>(v)];
       }
-      if (item.covered(item.box, boxes, distinct)) continue;
-      if (!item.overlaps(root.getBox())) continue;
+      if (item.covered(item.box, boxes, distinct))
+        continue;
+      if (!item.overlaps(root.getBox()))
+        continue;
       OctreeIterator start = root;
       if (!lowestHolder(item.box, start)) {
         pairs.push_back(start.getNode());
@@ -205,7 +222,8 @@ void buildGaps(CompactMesh const& mesh, Octree const& octree, int const* corners
           OctreeIterator child = node;
           if (child.descend(c)) {
             // A leaf child adds nothing: what the item has there is in the leaf's row.
-            if (!child.isLeaf() && item.overlaps(child.getBox())) stack[top++] = child;
+            if (!child.isLeaf() && item.overlaps(child.getBox()))
+              stack[top++] = child;
           } else if (!gap) {
             gap = item.overlaps(Octree::childBox(node.getBox(), c));
           }
@@ -219,20 +237,23 @@ void buildGaps(CompactMesh const& mesh, Octree const& octree, int const* corners
   });
 
   std::size_t total = 0;
-  for (int k = 0; k < chunks; ++k) total += slots[k].value.size();
-  if (total / 2 > static_cast<std::size_t>(INT_MAX)) return;
+  for (int k = 0; k < chunks; ++k)
+    total += slots[k].value.size();
+  if (total / 2 > static_cast<std::size_t>(INT_MAX))
+    return;
   std::unique_ptr<int[]> pairs(total > 0 ? new int[total] : nullptr);
   std::size_t at = 0;
   for (int k = 0; k < chunks; ++k) {
     zo::vector<int> const& p = slots[k].value;
-    if (!p.empty()) std::memcpy(pairs.get() + at, p.data(), p.size() * sizeof(int));
+    if (!p.empty())
+      std::memcpy(pairs.get() + at, p.data(), p.size() * sizeof(int));
     at += p.size();
   }
   table.getGapData().assignFromPairs(octree.getNumNodes(), static_cast<int>(total / 2),
                                      pairs.get());
 }
 
-}  // namespace
+} // namespace
 
 void computeOctreeGaps(CompactMesh const& mesh, Octree const& octree, OctreeTris& tris) {
   buildGaps<3>(mesh, octree, mesh.getTrianglesRaw(), mesh.getNumTriangles(), tris);
@@ -242,4 +263,4 @@ void computeOctreeGaps(CompactMesh const& mesh, Octree const& octree, OctreeLine
   buildGaps<2>(mesh, octree, mesh.getLinesRaw(), mesh.getNumLines(), lines);
 }
 
-}  // namespace zoGeom
+} // namespace zoGeom

@@ -62,4 +62,4 @@ ZO_GEOMALG_API void computeOctreeGaps(CompactMesh const& mesh, Octree const& oct
 ZO_GEOMALG_API void computeOctreeGaps(CompactMesh const& mesh, Octree const& octree,
                                       OctreeLines& lines);
 
-}  // namespace zoGeom
+} // namespace zoGeom

@@ -1,10 +1,11 @@
 // Buckets triangles (or line segments) into the leaves of a vertex octree. Each pool chunk takes
 // a contiguous block of items in index order, bounds each item, and walks the leaves its box
 // meets from the deepest node below which they all lie, keeping a leaf when the exact
-// triangle/box (segment/box) test passes. Neighbouring items usually lie in one leaf: an item whose box is strictly inside the
-// leaf visited last goes there without a walk, and the share of such items is the "coherence" of
-// the timing line. The (voxel, item) pairs of all blocks are joined in block order, so each set
-// lists its items ascending, and grouped into sets by a counting sort. O(items * leaves each).
+// triangle/box (segment/box) test passes. Neighbouring items usually lie in one leaf: an item whose
+// box is strictly inside the leaf visited last goes there without a walk, and the share of such
+// items is the "coherence" of the timing line. The (voxel, item) pairs of all blocks are joined in
+// block order, so each set lists its items ascending, and grouped into sets by a counting sort.
+// O(items * leaves each).
 #include "Geometry/alg/mesh/zoGeomMeshOctreePartition.h"
 
 #include <algorithm>
@@ -173,8 +174,8 @@ void partitionRange(Octree const& octree, MeshVertex const* vertices, int numVer
         }
         continue;
       }
-      unsigned const meeting = childBoxesMeeting(node.getBox(), box) &
-                               static_cast<unsigned>(node.getChildMask());
+      unsigned const meeting =
+          childBoxesMeeting(node.getBox(), box) & static_cast<unsigned>(node.getChildMask());
       for (int k = 7; k >= 0; --k) {
         OctreeIterator child = node;
         if ((meeting >> k & 1u) && child.descend(k))
@@ -229,7 +230,7 @@ bool partition(CompactMesh const& mesh, Octree const& octree, int const* items, 
   return true;
 }
 
-}  // namespace
+} // namespace
 
 void computeOctreeTris(CompactMesh const& mesh, Octree const& octree, OctreeTris& out) {
   zoOS::StopWatch watch;
@@ -245,11 +246,10 @@ void computeOctreeTris(CompactMesh const& mesh, Octree const& octree, OctreeTris
   out.swap(table);
   double const s = watch.stop();
   float const fn = static_cast<float>(n);
-  debugChannel().print(
-      "OctreeTris:  Partitioned %d triangles into %d voxels in %.3f seconds.\n"
-      "             (%.2f coherence, %.2f voxels/tri, %.0f tri/sec)\n",
-      n, N, s, static_cast<double>(static_cast<float>(C) / fn),
-      static_cast<double>(static_cast<float>(P) / fn), n / s);
+  debugChannel().print("OctreeTris:  Partitioned %d triangles into %d voxels in %.3f seconds.\n"
+                       "             (%.2f coherence, %.2f voxels/tri, %.0f tri/sec)\n",
+                       n, N, s, static_cast<double>(static_cast<float>(C) / fn),
+                       static_cast<double>(static_cast<float>(P) / fn), n / s);
   computeOctreeGaps(mesh, octree, out);
 }
 
@@ -267,12 +267,11 @@ void meshOctreeLines(CompactMesh const& mesh, Octree const& octree, OctreeLines&
   out.swap(table);
   double const s = watch.stop();
   float const fn = static_cast<float>(n);
-  debugChannel().print(
-      "OctreeLines:  Partitioned %d lines into %d voxels in %.3f seconds.\n"
-      "             (%.2f coherence, %.2f duplication, %.0f tri/sec)\n",
-      n, N, s, static_cast<double>(static_cast<float>(C) / fn),
-      static_cast<double>(static_cast<float>(P) / fn), n / s);
+  debugChannel().print("OctreeLines:  Partitioned %d lines into %d voxels in %.3f seconds.\n"
+                       "             (%.2f coherence, %.2f duplication, %.0f tri/sec)\n",
+                       n, N, s, static_cast<double>(static_cast<float>(C) / fn),
+                       static_cast<double>(static_cast<float>(P) / fn), n / s);
   computeOctreeGaps(mesh, octree, out);
 }
 
-}  // namespace zoGeom
+} // namespace zoGeom

@@ -16,10 +16,10 @@ class OctreeTris;
 // Within a set, triangles are ascending. Prints the "OctreeTris:" line with the coherence (share
 // of triangles placed by the previous triangle's leaf) and the leaves per triangle.
 // octree: built over mesh's vertices. With no voxel, out is left as it was and nothing is printed.
-// Triangles with a corner outside [0, V), or with a non-finite corner coordinate, are in no set. More than 2^31 - 1 (leaf, triangle)
-// pairs cannot be indexed: out is then left as it was and nothing is printed.
-// out: replaced by a table of getNumVoxels() sets, with its gap lists (computeOctreeGaps).
-// O(T * leaves per triangle).
+// Triangles with a corner outside [0, V), or with a non-finite corner coordinate, are in no set.
+// More than 2^31 - 1 (leaf, triangle) pairs cannot be indexed: out is then left as it was and
+// nothing is printed. out: replaced by a table of getNumVoxels() sets, with its gap lists
+// (computeOctreeGaps). O(T * leaves per triangle).
 ZO_GEOMALG_API void computeOctreeTris(CompactMesh const& mesh, Octree const& octree,
                                       OctreeTris& out);
 
@@ -29,4 +29,4 @@ ZO_GEOMALG_API void computeOctreeTris(CompactMesh const& mesh, Octree const& oct
 ZO_GEOMALG_API void meshOctreeLines(CompactMesh const& mesh, Octree const& octree,
                                     OctreeLines& out);
 
-}  // namespace zoGeom
+} // namespace zoGeom

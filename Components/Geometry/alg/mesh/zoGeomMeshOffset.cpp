@@ -48,8 +48,8 @@ zoLinear::Normal faceNormalFrom(TopoMeshEdge e) {
 
 class MeshOffsetImpl : public zo::ImplBase {
 public:
-  MeshOffsetImpl(CompactMesh const& source, Octree const& octree,
-                 MeshBoundaries const& boundaries, MeshAdjTris const& adjTris, double distance)
+  MeshOffsetImpl(CompactMesh const& source, Octree const& octree, MeshBoundaries const& boundaries,
+                 MeshAdjTris const& adjTris, double distance)
       : m_source(source), m_octree(octree), m_boundaries(boundaries), m_adjTris(adjTris),
         m_distance(distance) {
     std::size_t const n = static_cast<std::size_t>(source.getNumVertices());
@@ -191,7 +191,7 @@ bool MeshOffsetImpl::isOffsetVertexFolded(TopoMeshVertex v, zoLinear::Normal con
 bool MeshOffsetImpl::removeOffsetVertex(TopoMeshVertex v) {
   int k = v.valence();
   std::deque<TopoMeshEdge> queue;
-  zo::set<TopoMeshEdge, zo::less<TopoMeshEdge> > swapped;
+  zo::set<TopoMeshEdge, zo::less<TopoMeshEdge>> swapped;
   TopoMeshEdgeVertexIterator it(v, false);
   TopoMeshEdge e = it.next();
   while (e && k >= 4) {

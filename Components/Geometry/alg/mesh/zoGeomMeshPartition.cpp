@@ -32,16 +32,12 @@ namespace {
 class SubsetGrower {
 public:
   SubsetGrower(CompactMesh const& mesh, MeshAdjTris const& adjacency)
-      : m_numTriangles(mesh.getNumTriangles()),
-        m_numVertices(mesh.getNumVertices()),
-        m_triangles(mesh.getTrianglesRaw()),
-        m_vertices(static_cast<std::size_t>(m_numVertices)),
+      : m_numTriangles(mesh.getNumTriangles()), m_numVertices(mesh.getNumVertices()),
+        m_triangles(mesh.getTrianglesRaw()), m_vertices(static_cast<std::size_t>(m_numVertices)),
         m_tris(static_cast<std::size_t>(m_numTriangles)),
         m_queue(static_cast<std::size_t>(m_numVertices)),
-        m_rowCursor(static_cast<std::size_t>(m_numVertices), 0),
-        m_taken(m_numTriangles),
-        m_inSubset(m_numVertices),
-        m_adjacency(adjacency) {}
+        m_rowCursor(static_cast<std::size_t>(m_numVertices), 0), m_taken(m_numTriangles),
+        m_inSubset(m_numVertices), m_adjacency(adjacency) {}
 
   int numVertices() const { return m_numVertexCount; }
   int numTriangles() const { return m_numTriCount; }
@@ -61,7 +57,8 @@ public:
       ++m_head;
     }
     for (; m_cursor < m_numTriangles; ++m_cursor)
-      if (!m_taken.test(m_cursor)) return m_cursor;
+      if (!m_taken.test(m_cursor))
+        return m_cursor;
     return -1;
   }
 
@@ -116,15 +113,18 @@ public:
         m_grower(mesh, adjacency), m_remaining(mesh.getNumTriangles()) {}
 
   zo::Reference<MeshSubset> nextSubMesh() {
-    if (m_remaining <= 0) return zo::Reference<MeshSubset>();
+    if (m_remaining <= 0)
+      return zo::Reference<MeshSubset>();
     while (m_grower.numVertices() < m_limit) {
       int const t = m_grower.nextTriangle();
-      if (t < 0) break;
+      if (t < 0)
+        break;
       m_grower.addTriangle(t);
       --m_remaining;
     }
     // Triangles without a valid corner add no vertex, so the count of triangles decides.
-    if (m_grower.numTriangles() == 0) return zo::Reference<MeshSubset>();
+    if (m_grower.numTriangles() == 0)
+      return zo::Reference<MeshSubset>();
     return m_grower.take();
   }
 
@@ -143,7 +143,8 @@ void appendSortedVertices(CompactMesh const& mesh, int const* tris, int n, zo::v
   for (int i = 0; i < n; ++i)
     for (int k = 0; k < 3; ++k) {
       int const v = t[3 * static_cast<std::size_t>(tris[i]) + k];
-      if (static_cast<unsigned>(v) < V) out.push_back(v);
+      if (static_cast<unsigned>(v) < V)
+        out.push_back(v);
     }
   std::sort(out.begin(), out.end());
   out.erase(std::unique(out.begin(), out.end()), out.end());
@@ -153,11 +154,11 @@ class PolygonalPartitioner {
 public:
   PolygonalPartitioner(CompactMesh const& mesh, Remap const& triangleToPolygon,
                        MeshTriAdjTris const& adjacency,
-                       zo::list<zo::Reference<MeshSubset> > const& subsets)
+                       zo::list<zo::Reference<MeshSubset>> const& subsets)
       : m_mesh(mesh), m_triangleToPolygon(triangleToPolygon), m_adjacency(adjacency),
         m_subsets(subsets) {}
 
-  zo::list<zo::Reference<MeshSubset> > run() {
+  zo::list<zo::Reference<MeshSubset>> run() {
     int const T = m_mesh.getNumTriangles();
     Remap membership;
     meshTriSubsetMembership(m_mesh, m_subsets, membership);
@@ -165,7 +166,7 @@ public:
     invertRemap(m_triangleToPolygon, polygonTris);
 
     // Working lists; pos[t] is t's place in the list of its member subset.
-    zo::vector<zo::vector<int> > lists(m_subsets.size());
+    zo::vector<zo::vector<int>> lists(m_subsets.size());
     zo::vector<int> pos(static_cast<std::size_t>(T), -1);
     std::size_t i = 0;
     for (auto const& s : m_subsets) {
@@ -173,7 +174,8 @@ public:
       if (s) {
         for (int j = 0; j < s->getNumTriangles(); ++j) {
           int const t = s->getTriangles()[j];
-          if (static_cast<unsigned>(t) >= static_cast<unsigned>(T)) continue;
+          if (static_cast<unsigned>(t) >= static_cast<unsigned>(T))
+            continue;
           if (membership[t] == static_cast<int>(i) && pos[static_cast<std::size_t>(t)] < 0)
             pos[static_cast<std::size_t>(t)] = static_cast<int>(list.size());
           list.push_back(t);
@@ -183,7 +185,7 @@ public:
     }
 
     bool changed = false;
-    zo::vector<std::pair<int, int> > moves;
+    zo::vector<std::pair<int, int>> moves;
     for (int p = 0, np = m_mesh.getNumPolys(); p < np; ++p) {
       int const* tris = nullptr;
       int const n = polygonTris.getSet(p, tris);
@@ -191,53 +193,67 @@ public:
       bool split = false;
       for (int j = 0; j < n; ++j) {
         int const s = membership[tris[j]];
-        if (s < 0 || tris[j] >= T) continue;
-        if (first < 0) first = s;
-        else if (s != first) split = true;
+        if (s < 0 || tris[j] >= T)
+          continue;
+        if (first < 0)
+          first = s;
+        else if (s != first)
+          split = true;
       }
-      if (!split) continue;
+      if (!split)
+        continue;
       changed = true;
       // The target is the first position in the hash set's order; the others follow in that
       // order, each with its triangles in polygon order.
       zo::unordered_set<int> positions;
       for (int j = 0; j < n; ++j)
-        if (tris[j] < T && membership[tris[j]] >= 0) positions.insert(membership[tris[j]]);
+        if (tris[j] < T && membership[tris[j]] >= 0)
+          positions.insert(membership[tris[j]]);
       zo::unordered_map<int, int> rank;
-      for (int s : positions) rank.emplace(s, static_cast<int>(rank.size()));
+      for (int s : positions)
+        rank.emplace(s, static_cast<int>(rank.size()));
       int const target = *positions.begin();
       moves.clear();
       for (int j = 0; j < n; ++j) {
         int const t = tris[j];
-        if (t >= T) continue;
+        if (t >= T)
+          continue;
         int const s = membership[t];
-        if (s >= 0 && s != target) moves.emplace_back(rank[s], t);
+        if (s >= 0 && s != target)
+          moves.emplace_back(rank[s], t);
       }
       std::stable_sort(moves.begin(), moves.end(),
                        [](std::pair<int, int> const& a, std::pair<int, int> const& b) {
                          return a.first < b.first;
                        });
-      for (auto const& m : moves) moveTriangle(m.second, target, lists, membership, pos);
+      for (auto const& m : moves)
+        moveTriangle(m.second, target, lists, membership, pos);
     }
-    if (!changed) return m_subsets;
+    if (!changed)
+      return m_subsets;
 
-    zo::list<zo::Reference<MeshSubset> > result;
+    zo::list<zo::Reference<MeshSubset>> result;
     BitVector member(T), visited(T);
     zo::vector<int> component, queue, vertices;
     for (zo::vector<int> const& list : lists) {
-      for (int t : list) member.set(t);
+      for (int t : list)
+        member.set(t);
       for (int start : list) {
-        if (visited.test(start)) continue;
+        if (visited.test(start))
+          continue;
         component.clear();
         queue.assign(1, start);
         for (std::size_t head = 0; head < queue.size(); ++head) {
           int const t = queue[head];
-          if (visited.test(t)) continue;
+          if (visited.test(t))
+            continue;
           visited.set(t);
           component.push_back(t);
           int const* nb = nullptr;
           int const k = m_adjacency.getRow(t, nb);
           for (int j = 0; j < k; ++j)
-            if (member.test(nb[j]) && !visited.test(nb[j])) queue.push_back(nb[j]);
+            if (member.test(nb[j]) && !visited.test(nb[j]))
+              queue.push_back(nb[j]);
         }
         appendSortedVertices(m_mesh, component.data(), static_cast<int>(component.size()),
                              vertices);
@@ -255,8 +271,8 @@ public:
 
 private:
   // Moves t from its member subset's list to target's: the list's last entry takes its place.
-  static void moveTriangle(int t, int target, zo::vector<zo::vector<int> >& lists,
-                           Remap& membership, zo::vector<int>& pos) {
+  static void moveTriangle(int t, int target, zo::vector<zo::vector<int>>& lists, Remap& membership,
+                           zo::vector<int>& pos) {
     int const s = membership[t];
     zo::vector<int>& from = lists[static_cast<std::size_t>(s)];
     int const at = pos[static_cast<std::size_t>(t)];
@@ -275,29 +291,31 @@ private:
   CompactMesh const& m_mesh;
   Remap const& m_triangleToPolygon;
   MeshTriAdjTris const& m_adjacency;
-  zo::list<zo::Reference<MeshSubset> > const& m_subsets;
+  zo::list<zo::Reference<MeshSubset>> const& m_subsets;
 };
 
-}  // namespace
+} // namespace
 
 MeshPartition::MeshPartition(CompactMesh const& mesh, MeshAdjTris const& adjacency, int size)
     : m_impl(new MeshPartitionImpl(mesh, adjacency, size)), m_owns(true) {}
 
 MeshPartition::~MeshPartition() {
-  if (m_owns) delete m_impl;
+  if (m_owns)
+    delete m_impl;
 }
 
 zo::Reference<MeshSubset> MeshPartition::nextSubMesh() {
   return static_cast<MeshPartitionImpl*>(m_impl)->nextSubMesh();
 }
 
-zo::list<zo::Reference<MeshSubset> > MeshPartition::partition() {
+zo::list<zo::Reference<MeshSubset>> MeshPartition::partition() {
   MeshPartitionImpl& impl = *static_cast<MeshPartitionImpl*>(m_impl);
   zoOS::StopWatch watch;
-  zo::list<zo::Reference<MeshSubset> > result;
+  zo::list<zo::Reference<MeshSubset>> result;
   while (impl.m_remaining > 0) {
     zo::Reference<MeshSubset> s = impl.nextSubMesh();
-    if (!s) break;
+    if (!s)
+      break;
     result.push_back(s);
   }
   debugChannel().print("MeshPartition: computed %d subsets of size %d in %f s\n",
@@ -305,10 +323,11 @@ zo::list<zo::Reference<MeshSubset> > MeshPartition::partition() {
   return result;
 }
 
-zo::list<zo::Reference<MeshSubset> > polygonalPartition(
-    CompactMesh const& mesh, Remap const& triangleToPolygon,
-    MeshTriAdjTris const& triangleAdjacency, zo::list<zo::Reference<MeshSubset> > const& subsets) {
+zo::list<zo::Reference<MeshSubset>>
+polygonalPartition(CompactMesh const& mesh, Remap const& triangleToPolygon,
+                   MeshTriAdjTris const& triangleAdjacency,
+                   zo::list<zo::Reference<MeshSubset>> const& subsets) {
   return PolygonalPartitioner(mesh, triangleToPolygon, triangleAdjacency, subsets).run();
 }
 
-}  // namespace zoGeom
+} // namespace zoGeom

@@ -42,7 +42,7 @@ public:
   zo::Reference<MeshSubset> nextSubMesh();
   // The pieces not yet handed out by nextSubMesh, in order; prints
   // "MeshPartition: computed %d subsets of size %d in %f s\n".
-  zo::list<zo::Reference<MeshSubset> > partition();
+  zo::list<zo::Reference<MeshSubset>> partition();
 
 private:
   zo::ImplBase* m_impl;
@@ -59,8 +59,9 @@ private:
 // outside the mesh are passed over). triangleAdjacency: meshTriAdjTris of mesh.
 // A triangle in no subset stays in none; a triangle listed by several subsets moves only from
 // the last of them. O(T log T) at most.
-ZO_GEOMALG_API zo::list<zo::Reference<MeshSubset> > polygonalPartition(
-    CompactMesh const& mesh, Remap const& triangleToPolygon,
-    MeshTriAdjTris const& triangleAdjacency, zo::list<zo::Reference<MeshSubset> > const& subsets);
+ZO_GEOMALG_API zo::list<zo::Reference<MeshSubset>>
+polygonalPartition(CompactMesh const& mesh, Remap const& triangleToPolygon,
+                   MeshTriAdjTris const& triangleAdjacency,
+                   zo::list<zo::Reference<MeshSubset>> const& subsets);
 
-}  // namespace zoGeom
+} // namespace zoGeom

@@ -16,9 +16,9 @@ namespace zoGeom {
 
 namespace {
 
+using detail::kMaxElements;
 using detail::kPi;
 using detail::validAxis;
-using detail::kMaxElements;
 
 // Zero-filled normals: allocNormalArray keeps old values when the array exists.
 MeshNormal* zeroedNormals(CompactMesh& mesh) {
@@ -294,8 +294,7 @@ zo::Reference<CompactMesh> constructPolygonFromConvexBoundary(Polyline2d const& 
 void addUniformNormals(CompactMesh& mesh, zoLinear::Vector const& direction) {
   zoLinear::Normal const d(direction);
   MeshNormal* normals = mesh.allocNormalArray();
-  MeshNormal const value(static_cast<float>(d.x), static_cast<float>(d.y),
-                         static_cast<float>(d.z));
+  MeshNormal const value(static_cast<float>(d.x), static_cast<float>(d.y), static_cast<float>(d.z));
   for (int i = 0, n = mesh.getNumVertices(); i < n; ++i)
     normals[i] = value;
 }

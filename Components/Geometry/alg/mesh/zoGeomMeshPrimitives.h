@@ -18,12 +18,12 @@ class Polyline2d;
 // Axis-aligned rectangle: 4 vertices, vertex i at (range1[i & 1], range2[(i >> 1) & 1]) in the
 // plane coordinate = c, normals along +axis, triangles (0, 1, 2) and (3, 2, 1).
 // uvs: write UV i = (uRange[i & 1], vRange[(i >> 1) & 1]); when false the UV array is untouched.
-ZO_GEOMALG_API void constructRectangle(float const* range1, float const* range2, float c,
-                                       int axis, CompactMesh& mesh, bool uvs,
-                                       float const* uRange, float const* vRange);
+ZO_GEOMALG_API void constructRectangle(float const* range1, float const* range2, float c, int axis,
+                                       CompactMesh& mesh, bool uvs, float const* uRange,
+                                       float const* vRange);
 // The rectangle with UV ranges (0, 1).
-ZO_GEOMALG_API void constructRectangle(float const* range1, float const* range2, float c,
-                                       int axis, CompactMesh& mesh, bool uvs);
+ZO_GEOMALG_API void constructRectangle(float const* range1, float const* range2, float c, int axis,
+                                       CompactMesh& mesh, bool uvs);
 // The rectangle with range used for both coordinates and UV ranges (0, 1).
 ZO_GEOMALG_API void constructSquare(float const* range, float c, int axis, CompactMesh& mesh,
                                     bool uvs);
@@ -68,8 +68,7 @@ ZO_GEOMALG_API void constructAnnularArc(float radius1, float radius2, double swe
 // normals to -z (+z for a negative sweep) and sends a MeshModification::Positions notice with the
 // normals marked.
 // A mesh without an even vertex count V >= 4 and exactly V - 2 triangles is left unchanged.
-ZO_GEOMALG_API void updateAnnularArc(float radius1, float radius2, double sweep,
-                                     CompactMesh& mesh);
+ZO_GEOMALG_API void updateAnnularArc(float radius1, float radius2, double sweep, CompactMesh& mesh);
 
 // The unit parameter square of the plane: vertices at (0, 0), (1, 0), (1, 1), (0, 1) with those
 // UVs, the plane's normal at every vertex, triangles (0, 1, 2) and (2, 3, 0).
@@ -78,8 +77,8 @@ ZO_GEOMALG_API void constructRectangle(zoLinear::ParamPlane const& plane, Compac
 // New mesh with one vertex per polyline point at z = 0, fan-triangulated from the first point.
 // The boundary's orientation decides the triangles'; convexity is not checked. Fewer than three
 // points give the points and no triangles.
-ZO_GEOMALG_API zo::Reference<CompactMesh> constructPolygonFromConvexBoundary(
-    Polyline2d const& boundary);
+ZO_GEOMALG_API zo::Reference<CompactMesh>
+constructPolygonFromConvexBoundary(Polyline2d const& boundary);
 
 // Gives every vertex the normalised direction as its normal (a zero direction gives zero normals).
 ZO_GEOMALG_API void addUniformNormals(CompactMesh& mesh, zoLinear::Vector const& direction);

@@ -36,25 +36,27 @@ using zoLinear::Vector;
 
 // The corners of triangle tri, or null when it or a corner is out of range.
 int const* triangleCorners(CompactMesh const& mesh, int tri) {
-  if (tri < 0 || tri >= mesh.getNumTriangles()) return nullptr;
+  if (tri < 0 || tri >= mesh.getNumTriangles())
+    return nullptr;
   int const* t = mesh.getTrianglesRaw() + 3 * static_cast<std::size_t>(tri);
   unsigned const nv = static_cast<unsigned>(mesh.getNumVertices());
   for (int k = 0; k < 3; ++k)
-    if (static_cast<unsigned>(t[k]) >= nv) return nullptr;
+    if (static_cast<unsigned>(t[k]) >= nv)
+      return nullptr;
   return t;
 }
 
 // The ray parameter of the hit of line on tri; false on a miss.
 bool rayTriangleT(CompactMesh const& mesh, int tri, zoLinear::Line const& line, double& t) {
   int const* c = triangleCorners(mesh, tri);
-  if (!c) return false;
+  if (!c)
+    return false;
   float const* xyz = mesh.getVerticesRaw();
   double const dir[3] = {line.direction.x, line.direction.y, line.direction.z};
   float const origin[3] = {static_cast<float>(line.origin.x), static_cast<float>(line.origin.y),
                            static_cast<float>(line.origin.z)};
   double u = 0.0, v = 0.0;
-  return intersectRayTriangle(dir, origin, xyz + 3 * c[0], xyz + 3 * c[1], xyz + 3 * c[2], t, u,
-                              v);
+  return intersectRayTriangle(dir, origin, xyz + 3 * c[0], xyz + 3 * c[1], xyz + 3 * c[2], t, u, v);
 }
 
 // Visit marks of meshRayIntersect, one set per thread, grown to the largest mesh seen.
@@ -62,14 +64,16 @@ struct RayVisits {
   VisitStamps vertices;
   VisitStamps triangles;
   void start(int numVertices, int numTriangles) {
-    if (vertices.size() < numVertices) vertices.resize(numVertices);
-    if (triangles.size() < numTriangles) triangles.resize(numTriangles);
+    if (vertices.size() < numVertices)
+      vertices.resize(numVertices);
+    if (triangles.size() < numTriangles)
+      triangles.resize(numTriangles);
     vertices.advance();
     triangles.advance();
   }
 };
 
-}  // namespace
+} // namespace
 
 // Point inside ------------------------------------------------------------------------------------
 
@@ -81,14 +85,17 @@ MeshPtInside::MeshPtInside(CompactMesh const& mesh, Octree const& octree, Octree
 }
 
 int MeshPtInside::evaluate(Point const& p) {
-  if (!contains(m_box, PointFlt(p))) return 1;
+  if (!contains(m_box, PointFlt(p)))
+    return 1;
   MeshCoord coord(0.0, 0.0, 0.0, -1);
   double const d = m_closest.compute(p, &coord);
-  if (d < m_tol) return 2;
+  if (d < m_tol)
+    return 2;
   // Without normals or a closest triangle there is nothing to orient by: call it outside.
   float const* normals = m_mesh.getNormalsRaw();
   int const* c = triangleCorners(m_mesh, coord.getTriangle());
-  if (!normals || !c) return 1;
+  if (!normals || !c)
+    return 1;
   Vector n[3];
   for (int k = 0; k < 3; ++k) {
     float const* nk = normals + 3 * static_cast<std::size_t>(c[k]);
@@ -104,15 +111,16 @@ int MeshPtInside::evaluate(Point const& p) {
 bool meshRayTriIntersect(CompactMesh const& mesh, int tri, zoLinear::Line const& line,
                          PointFlt& hit) {
   double t = 0.0;
-  if (!rayTriangleT(mesh, tri, line, t)) return false;
+  if (!rayTriangleT(mesh, tri, line, t))
+    return false;
   hit = PointFlt(line.eval(t));
   return true;
 }
 
-bool meshRayTriIntersect(CompactMesh const& mesh, int tri, zoLinear::Line const& line,
-                         Point& hit) {
+bool meshRayTriIntersect(CompactMesh const& mesh, int tri, zoLinear::Line const& line, Point& hit) {
   PointFlt h;
-  if (!meshRayTriIntersect(mesh, tri, line, h)) return false;
+  if (!meshRayTriIntersect(mesh, tri, line, h))
+    return false;
   hit = Point(h);
   return true;
 }
@@ -127,14 +135,17 @@ bool meshRayIntersect(CompactMesh const& mesh, Octree const& octree, MeshAdjTris
   for (OctreeIntersectIt it(octree, frustum); it.valid(); it.next()) {
     OctreeIterator const leaf = it.get();
     for (int k = leaf.getPointBegin(), end = leaf.getPointEnd(); k < end; ++k) {
-      if (!visits.vertices.visit(points[k])) continue;
+      if (!visits.vertices.visit(points[k]))
+        continue;
       int const* row = nullptr;
       int const n = adjTris.getRow(points[k], row);
       for (int j = 0; j < n; ++j) {
         int const t = row[j];
-        if (!visits.triangles.visit(t)) continue;
+        if (!visits.triangles.visit(t))
+          continue;
         if (meshRayTriIntersect(mesh, t, line, hit)) {
-          if (tri) *tri = t;
+          if (tri)
+            *tri = t;
           debugChannel().print("meshRayIntersect:  (%f,%f,%f) %f s\n", hit.x, hit.y, hit.z,
                                watch.clear());
           return true;
@@ -147,8 +158,7 @@ bool meshRayIntersect(CompactMesh const& mesh, Octree const& octree, MeshAdjTris
 }
 
 MeshCoord meshRayClosestPt(CompactMesh const& mesh, double edgeLength, Octree const& octree,
-                           MeshAdjTris const& adjTris, zoLinear::Line const& line,
-                           Point const& p) {
+                           MeshAdjTris const& adjTris, zoLinear::Line const& line, Point const& p) {
   bool parallel = false;
   Point const x = zoLinear::intersect(line, zoLinear::Plane(p, line.direction), parallel,
                                       zoLinear::perpendicular2Tol);
@@ -157,4 +167,4 @@ MeshCoord meshRayClosestPt(CompactMesh const& mesh, double edgeLength, Octree co
   return result;
 }
 
-}  // namespace zoGeom
+} // namespace zoGeom

@@ -68,4 +68,4 @@ ZO_GEOMALG_API MeshCoord meshRayClosestPt(CompactMesh const& mesh, double edgeLe
                                           Octree const& octree, MeshAdjTris const& adjTris,
                                           zoLinear::Line const& line, zoLinear::Point const& p);
 
-}  // namespace zoGeom
+} // namespace zoGeom

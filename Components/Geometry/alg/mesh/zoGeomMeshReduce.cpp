@@ -103,8 +103,8 @@ private:
   bool collapseVertexBySwaps(TopoMesh& topo, TopoMeshVertex v, int i);
   void commit(Array<int>& remap);
 
-  zo::vector<TopoMeshEdge> m_swapped;  // S1
-  zo::vector<TopoMeshEdge> m_relaxed;  // S2
+  zo::vector<TopoMeshEdge> m_swapped; // S1
+  zo::vector<TopoMeshEdge> m_relaxed; // S2
   zo::vector<PointTriangle> m_retriangulation;
   zo::vector<TopoMeshFace> m_faces;
   zo::vector<PutBack> m_putBacks;
@@ -176,8 +176,8 @@ void MeshReduceBase::reduce(zoUtil::Progress& progress) {
       int const v = order[s];
       int const* row = nullptr;
       int const k = adjVertices->getNeighbours(v, row);
-      if (marked.test(v) || k <= 2 || adjTris->getRowSize(v) != k ||
-          !std::isfinite(flatness[v]) || !acceptCandidate(v))
+      if (marked.test(v) || k <= 2 || adjTris->getRowSize(v) != k || !std::isfinite(flatness[v]) ||
+          !acceptCandidate(v))
         continue;
       candidates.push_back(v);
       --remaining;
@@ -401,8 +401,8 @@ bool MeshReduceBase::collapseVertexBySwaps(TopoMesh& topo, TopoMeshVertex v, int
   m_retriangulation.clear();
   for (TopoMeshFace f : m_faces) {
     TopoMeshEdge const e = f.firstEdge();
-    m_retriangulation.push_back({e.origin().point(), e.next().origin().point(),
-                                 e.next().next().origin().point()});
+    m_retriangulation.push_back(
+        {e.origin().point(), e.next().origin().point(), e.next().next().origin().point()});
   }
   if (acceptRetriangulation(i, m_retriangulation))
     return true;

@@ -56,10 +56,10 @@ public:
   zo::vector<int> newToOld;
 
 private:
-  zo::vector<int> m_ring;                  // old vertex numbers, -1 where empty
-  zo::vector<unsigned char> m_held;        // per old vertex: in the ring
-  zo::vector<int> m_newest;                // per old vertex: its newest copy
-  std::size_t m_next = 0;                  // the insertion position
+  zo::vector<int> m_ring;           // old vertex numbers, -1 where empty
+  zo::vector<unsigned char> m_held; // per old vertex: in the ring
+  zo::vector<int> m_newest;         // per old vertex: its newest copy
+  std::size_t m_next = 0;           // the insertion position
 };
 
 // Lengths that are non-negative and add up to the points, and points that name vertices.
@@ -246,7 +246,7 @@ void meshRemapStripsAndFans(CompactMesh& mesh, int cacheSize) {
 
   // Per-vertex data, gathered from copies of the old arrays.
   int const numAttributes = mesh.getNumAttributes();
-  zo::vector<zo::vector<float> > oldData(static_cast<std::size_t>(numAttributes));
+  zo::vector<zo::vector<float>> oldData(static_cast<std::size_t>(numAttributes));
   for (int a = 0; a < numAttributes; ++a) {
     MeshAttributes const* attr = mesh.getAttributes(a);
     if (attr->getData() && attr->getNumElements() == V0)

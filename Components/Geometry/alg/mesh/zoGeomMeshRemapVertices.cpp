@@ -39,8 +39,7 @@ private:
 };
 
 // Scatters n old elements of D floats from src into dst (numNew elements, zero-filled first).
-template <int D>
-void scatter(float const* src, int n, int const* map, int numNew, float* dst) {
+template <int D> void scatter(float const* src, int n, int const* map, int numNew, float* dst) {
   std::fill(dst, dst + static_cast<std::size_t>(numNew) * D, 0.0f);
   for (int j = 0; j < n; ++j) {
     int const r = map[j];
@@ -91,8 +90,8 @@ void remapSequence(MeshSequence& seq, IndexMap const& map) {
   int readPoint = 0, writePoint = 0, writeRow = 0;
   for (int row = 0; row < numRows; ++row) {
     int const len = std::min(std::max(0, lengths[row]), numPoints - readPoint);
-    bool const keep = std::none_of(points + readPoint, points + readPoint + len,
-                                   [](int p) { return p < 0; });
+    bool const keep =
+        std::none_of(points + readPoint, points + readPoint + len, [](int p) { return p < 0; });
     if (keep) {
       std::memmove(points + writePoint, points + readPoint, sizeof(int) * std::size_t(len));
       lengths[writeRow++] = len;
@@ -116,7 +115,8 @@ bool meshRemapVertexData(PointMesh& mesh, Remap const& remap) {
   for (int a = 0; MeshAttributes const* attr = mesh.getAttributes(a); ++a)
     maxDim = std::max(maxDim, attr->getDimension());
   // The scatter zero-fills what it uses, so the scratch starts uninitialised.
-  std::unique_ptr<float[]> scratch(new float[static_cast<std::size_t>(numNew) * std::size_t(maxDim)]);
+  std::unique_ptr<float[]> scratch(
+      new float[static_cast<std::size_t>(numNew) * std::size_t(maxDim)]);
 
   for (int a = 0; MeshAttributes* attr = mesh.getAttributes(a); ++a) {
     int const dim = attr->getDimension();

@@ -92,7 +92,7 @@ bool reparameterizeMesh::flatten(zoUtil::Progress& progress) {
 
   progress.subPhase(0.1, sub);
   progress.setCaption("Finding Mesh Boundaries");
-  zo::vector<zo::vector<boundaryEdge> > loops;
+  zo::vector<zo::vector<boundaryEdge>> loops;
   int genus = getMeshGenus(loops);
   if (progress.cancelled())
     return false;
@@ -153,10 +153,10 @@ void reparameterizeMesh::prepareMesh(zoUtil::Progress& progress, Remap& remap) {
   if (m_compact)
     return;
   MeshBoundaries working, original;
-  meshComputeBoundary(m_working, *m_cache.getAdjTris(m_working),
-                      *m_cache.getAdjVertices(m_working), working);
-  meshComputeBoundary(*m_target, *m_cache.getAdjTris(*m_target),
-                      *m_cache.getAdjVertices(*m_target), original);
+  meshComputeBoundary(m_working, *m_cache.getAdjTris(m_working), *m_cache.getAdjVertices(m_working),
+                      working);
+  meshComputeBoundary(*m_target, *m_cache.getAdjTris(*m_target), *m_cache.getAdjVertices(*m_target),
+                      original);
   int const o = original.size(), c = working.size();
   m_output->info("prepareMesh: numBoundaries o = %d, c = %d\n", o, c);
   if (o == c)
@@ -178,7 +178,7 @@ bool reparameterizeMesh::testDegenerate(int t, int* corners) {
   return true;
 }
 
-int reparameterizeMesh::getMeshGenus(zo::vector<zo::vector<boundaryEdge> >& loops) {
+int reparameterizeMesh::getMeshGenus(zo::vector<zo::vector<boundaryEdge>>& loops) {
   int const T = m_working.getNumTriangles(), V = m_working.getNumVertices();
   MeshTriangle* triangles = m_working.getTriangles();
   for (int t = 0; t < T; ++t) {
@@ -194,8 +194,8 @@ int reparameterizeMesh::getMeshGenus(zo::vector<zo::vector<boundaryEdge> >& loop
       }
   }
   MeshBoundaries b;
-  meshComputeBoundary(m_working, *m_cache.getAdjTris(m_working),
-                      *m_cache.getAdjVertices(m_working), b);
+  meshComputeBoundary(m_working, *m_cache.getAdjTris(m_working), *m_cache.getAdjVertices(m_working),
+                      b);
   m_output->info("getMeshGenus: numBoundaries %d \n", b.size());
   int B = 0;
   for (int i = 0; i < b.size(); ++i) {
@@ -235,8 +235,7 @@ int reparameterizeMesh::getMeshGenus(zo::vector<zo::vector<boundaryEdge> >& loop
   return genus;
 }
 
-int reparameterizeMesh::getExtremeVerts(zo::vector<zo::vector<boundaryEdge> >& loops,
-                                        int* fixed) {
+int reparameterizeMesh::getExtremeVerts(zo::vector<zo::vector<boundaryEdge>>& loops, int* fixed) {
   int outer = -1;
   double best = 0.0;
   for (std::size_t l = 0; l < loops.size(); ++l) {
@@ -319,7 +318,7 @@ void reparameterizeMesh::rotateAndProject(zo::vector<boundaryEdge>& loop,
     points.push_back(pointOf(m_working, v) * m);
 }
 
-int reparameterizeMesh::fillHoles(zo::vector<zo::vector<boundaryEdge> >& loops, int outer,
+int reparameterizeMesh::fillHoles(zo::vector<zo::vector<boundaryEdge>>& loops, int outer,
                                   zo::vector<int> const& /*freeIndex*/,
                                   zo::vector<MeshTriangle>& caps) {
   zo::vector<zoLinear::Point> polygon;
@@ -449,8 +448,7 @@ void reparameterizeMesh::setupVertexCG(MeshAdjTris const& adj, ConjugateGradient
 }
 
 int reparameterizeMesh::doCG(zo::vector<zoLinear::Point2>& uvs, int fixed0, int fixed1,
-                             zo::vector<zoLinear::Point>& points,
-                             zo::vector<int> const& freeIndex,
+                             zo::vector<zoLinear::Point>& points, zo::vector<int> const& freeIndex,
                              zo::vector<MeshTriangle> const& caps, zoUtil::Progress& progress) {
   zo::Reference<MeshAdjTris> adj = m_cache.getAdjTris(m_working);
   int const V = m_working.getNumVertices();
@@ -503,9 +501,9 @@ int reparameterizeMesh::doCG(zo::vector<zoLinear::Point2>& uvs, int fixed0, int 
     if (j % 100 == 0)
       sub.set(n > 0 ? static_cast<double>(j) / n : 0.0);
     if (n > 100 && j % (n / 20) == 0)
-      m_output->info("Parameterization %5.1f%% complete\n",
-                     static_cast<double>(static_cast<float>(j) / static_cast<float>(n) * 90.0f +
-                                         5.0f));
+      m_output->info(
+          "Parameterization %5.1f%% complete\n",
+          static_cast<double>(static_cast<float>(j) / static_cast<float>(n) * 90.0f + 5.0f));
     ConjugateGradient::Status status = cg.iterate(zoLinear::epsilonTol, zoLinear::epsilonTol);
     ++j;
     if (status.isDone()) {

@@ -61,10 +61,10 @@ public:
   void prepareMesh(zoUtil::Progress& progress, Remap& remap);
   // Genus of the working mesh from chi = loops + V + T - E, or -1 (see flatten); appends its
   // boundary loops to loops when the genus is not negative.
-  int getMeshGenus(zo::vector<zo::vector<boundaryEdge> >& loops);
+  int getMeshGenus(zo::vector<zo::vector<boundaryEdge>>& loops);
   // Index of the loop of largest extent along its dominant axis (ties: x, then y), or -1 when no
   // loop has a positive extent; fixed[0], fixed[1]: its smallest and largest vertex on that axis.
-  int getExtremeVerts(zo::vector<zo::vector<boundaryEdge> >& loops, int* fixed);
+  int getExtremeVerts(zo::vector<zo::vector<boundaryEdge>>& loops, int* fixed);
   // Rotation taking the loop's plane normal (made orthogonal to the pinned pair) to +z.
   zoLinear::AffineMatrix determineRotMatrix(zo::vector<boundaryEdge>& loop, int const* fixed);
   // Appends every working vertex, rotated by determineRotMatrix, to points.
@@ -72,7 +72,7 @@ public:
                         int const* fixed);
   // Appends triangulated caps, oriented like the mesh, for every loop but outer; returns the
   // number of loops. freeIndex is not read.
-  int fillHoles(zo::vector<zo::vector<boundaryEdge> >& loops, int outer,
+  int fillHoles(zo::vector<zo::vector<boundaryEdge>>& loops, int outer,
                 zo::vector<int> const& freeIndex, zo::vector<MeshTriangle>& caps);
   // Scales uvs into the unit square (one scale for both axes) and writes the UV of remap(i) to
   // every target vertex, with a notice of type 2. Writes nothing unless every uv is finite, both
@@ -86,8 +86,8 @@ public:
   // Adds one triangle's conformal terms to the two rows of its free corner a (B after a, C
   // before it). A triangle with an angle whose sine is below zoLinear::epsilonTol adds nothing,
   // so the test does not depend on the mesh's scale and every row skips the same triangles.
-  void setupTriangle(ConjugateGradient& cg, NVector& b, int const& ia, int const& ib,
-                     int const& ic, zoLinear::Point const& pa, zoLinear::Point const& pb,
+  void setupTriangle(ConjugateGradient& cg, NVector& b, int const& ia, int const& ib, int const& ic,
+                     zoLinear::Point const& pa, zoLinear::Point const& pb,
                      zoLinear::Point const& pc);
   // The two rows of free vertex a from its fan and the caps holding it.
   void setupVertexCG(MeshAdjTris const& adj, ConjugateGradient& cg, NVector& b, int a,

@@ -177,7 +177,8 @@ void MeshSelect::selectAffectedTriangles(std::deque<MeshCoord> const& coords, do
     if (!coord.valid() || coord.getTriangle() >= numTriangles)
       continue;
     int const* corners = t + 3 * coord.getTriangle();
-    if (std::any_of(corners, corners + 3, [numVertices](int c) { return c < 0 || c >= numVertices; }))
+    if (std::any_of(corners, corners + 3,
+                    [numVertices](int c) { return c < 0 || c >= numVertices; }))
       continue;
     int k = 0;
     if (coord.onVertex(v, t, tolerance, &k)) {
@@ -234,8 +235,8 @@ zo::Reference<MeshSubset> meshSubsetFromBits(CompactMesh const& mesh, BitVector 
                                              BitVector const& vertices) {
   zo::vector<int> const v = setIndices(vertices, mesh.getNumVertices());
   zo::vector<int> const t = setIndices(triangles, mesh.getNumTriangles());
-  return zo::Reference<MeshSubset>(new MeshSubset(static_cast<int>(v.size()), v.data(),
-                                                  static_cast<int>(t.size()), t.data()));
+  return zo::Reference<MeshSubset>(
+      new MeshSubset(static_cast<int>(v.size()), v.data(), static_cast<int>(t.size()), t.data()));
 }
 
 zo::Reference<MeshSubset> meshSubsetFromSelection(CompactMesh const& mesh) {

@@ -57,7 +57,8 @@ public:
   // falls inside the polygon's x, y (z is ignored; the polygon is closed here).
   // Vertices at or behind the eye (projected w <= 0, or NaN) are never selected.
   // A polygon of fewer than three points selects nothing.
-  void selectVertices(zoLinear::ProjMatrix const& matrix, zo::vector<zoLinear::Point> const& polygon);
+  void selectVertices(zoLinear::ProjMatrix const& matrix,
+                      zo::vector<zoLinear::Point> const& polygon);
 
 private:
   void resizeTriangles();
@@ -71,9 +72,8 @@ private:
 
 // The set bits below the mesh's counts as a subset, indices ascending. Bits past the mesh's
 // counts are ignored.
-ZO_GEOMALG_API zo::Reference<MeshSubset> meshSubsetFromBits(CompactMesh const& mesh,
-                                                            BitVector const& triangles,
-                                                            BitVector const& vertices);
+ZO_GEOMALG_API zo::Reference<MeshSubset>
+meshSubsetFromBits(CompactMesh const& mesh, BitVector const& triangles, BitVector const& vertices);
 // meshSubsetFromBits over the mesh's own selections.
 ZO_GEOMALG_API zo::Reference<MeshSubset> meshSubsetFromSelection(CompactMesh const& mesh);
 

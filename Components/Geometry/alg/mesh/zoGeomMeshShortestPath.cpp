@@ -32,15 +32,16 @@ class PathQueue {
 public:
   // Every vertex queued at DBL_MAX but the source at 0.
   PathQueue(int n, int source) : m_heap(static_cast<std::size_t>(n)), m_slot(n, n) {
-    for (int i = 0; i < n; ++i) m_heap[static_cast<std::size_t>(i)].vertex = i;
+    for (int i = 0; i < n; ++i)
+      m_heap[static_cast<std::size_t>(i)].vertex = i;
     m_heap[static_cast<std::size_t>(source)].distance = 0.0;
     m_heap[static_cast<std::size_t>(source)].predecessor = source;
-    std::make_heap(m_heap.begin(), m_heap.end(), [](PathQueueEntry const& a,
-                                                    PathQueueEntry const& b) {
-      return a.distance > b.distance;
-    });
+    std::make_heap(
+        m_heap.begin(), m_heap.end(),
+        [](PathQueueEntry const& a, PathQueueEntry const& b) { return a.distance > b.distance; });
     int* slot = m_slot.data();
-    for (int s = 0; s < n; ++s) slot[m_heap[static_cast<std::size_t>(s)].vertex] = s;
+    for (int s = 0; s < n; ++s)
+      slot[m_heap[static_cast<std::size_t>(s)].vertex] = s;
   }
 
   bool empty() const { return m_heap.empty(); }
@@ -54,14 +55,16 @@ public:
     heapSwapEntries(0, last);
     m_slot.data()[m_heap[static_cast<std::size_t>(last)].vertex] = -1;
     m_heap.pop_back();
-    if (!m_heap.empty()) heapUpdate(0);
+    if (!m_heap.empty())
+      heapUpdate(0);
   }
 
   // After the entry at slot s changed its distance: up past parents it is not greater than, then
   // down from where it stopped. Sifting down there (not at s) is what makes the route relaxed
   // first keep an equal-length target: an equal entry that rose above it sinks back below.
   void heapUpdate(int s) {
-    if (s > 0 && !(dist(s) > dist((s - 1) / 2))) s = heapSiftUp(s);
+    if (s > 0 && !(dist(s) > dist((s - 1) / 2)))
+      s = heapSiftUp(s);
     heapSiftDown(s);
   }
 
@@ -86,7 +89,8 @@ private:
     PathQueueEntry const e = m_heap[static_cast<std::size_t>(s)];
     while (s > 0) {
       int const parent = (s - 1) / 2;
-      if (e.distance > dist(parent)) break;
+      if (e.distance > dist(parent))
+        break;
       place(s, m_heap[static_cast<std::size_t>(parent)]);
       s = parent;
     }
@@ -102,14 +106,18 @@ private:
     int const start = s;
     for (;;) {
       int const l = 2 * s + 1, r = l + 1;
-      if (l >= n) break;
+      if (l >= n)
+        break;
       int c = l;
-      if (r < n && dist(r) < dist(l)) c = r;
-      if (dist(c) > e.distance) break;
+      if (r < n && dist(r) < dist(l))
+        c = r;
+      if (dist(c) > e.distance)
+        break;
       place(s, m_heap[static_cast<std::size_t>(c)]);
       s = c;
     }
-    if (s != start) place(s, e);
+    if (s != start)
+      place(s, e);
   }
 
   zo::vector<PathQueueEntry> m_heap;
@@ -128,16 +136,19 @@ void search(CompactMesh const& mesh, MeshAdjVertices const& adjacency, int sourc
     int const u = root.vertex;
     distances[u] = root.distance;
     predecessors[u] = root.predecessor;
-    if (u == target) return;
+    if (u == target)
+      return;
     queue.heapPopMin();
     int const* nb = nullptr;
     int const k = adjacency.getNeighbours(u, nb);
     zoLinear::Point const pu(xyz[u].x, xyz[u].y, xyz[u].z);
     for (int j = 0; j < k; ++j) {
       int const w = nb[j];
-      if (static_cast<unsigned>(w) >= static_cast<unsigned>(n)) continue;
+      if (static_cast<unsigned>(w) >= static_cast<unsigned>(n))
+        continue;
       int const s = queue.slotOf(w);
-      if (s < 0) continue;
+      if (s < 0)
+        continue;
       double const len = zoLinear::distance(pu, zoLinear::Point(xyz[w].x, xyz[w].y, xyz[w].z));
       PathQueueEntry& e = queue.at(s);
       if (e.distance > root.distance + len) {
@@ -149,7 +160,7 @@ void search(CompactMesh const& mesh, MeshAdjVertices const& adjacency, int sourc
   }
 }
 
-}  // namespace
+} // namespace
 
 void meshSingleSourceShortestPath(CompactMesh const& mesh, MeshAdjVertices const& adjacency,
                                   int source, Array<double>& distances, Array<int>& predecessors) {
@@ -200,4 +211,4 @@ void meshShortestPathBetweenVertices(CompactMesh const& mesh, MeshAdjVertices co
   path[0] = source;
 }
 
-}  // namespace zoGeom
+} // namespace zoGeom

@@ -32,4 +32,4 @@ ZO_GEOMALG_API void meshShortestPathBetweenVertices(CompactMesh const& mesh,
                                                     MeshAdjVertices const& adjacency, int source,
                                                     int target, Array<int>& path);
 
-}  // namespace zoGeom
+} // namespace zoGeom

@@ -151,8 +151,8 @@ void meshSmoothBilateral(CompactMesh& mesh, MeshAdjVertices const& adjacency, do
       Item const top = stack.back();
       stack.pop_back();
       dist2.push_back(top.d2);
-      heights.push_back(plane.eval(zoLinear::Point(v[top.vertex].x, v[top.vertex].y,
-                                                   v[top.vertex].z)));
+      heights.push_back(
+          plane.eval(zoLinear::Point(v[top.vertex].x, v[top.vertex].y, v[top.vertex].z)));
       pushNeighbours(top.vertex);
     }
 

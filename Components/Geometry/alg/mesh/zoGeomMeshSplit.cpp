@@ -21,7 +21,7 @@ void meshSplit(CompactMesh const& mesh, int size, zo::vector<CompactMesh*>& piec
   zoOS::StopWatch watch;
   MeshAdjTris adjacency;
   meshAdjTris(mesh, adjacency);
-  zo::list<zo::Reference<MeshSubset> > subsets;
+  zo::list<zo::Reference<MeshSubset>> subsets;
   {
     MeshPartition partition(mesh, adjacency, size);
     subsets = partition.partition();

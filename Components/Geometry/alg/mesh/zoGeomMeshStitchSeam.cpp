@@ -50,12 +50,14 @@ int loopLength(TopoMeshVertex v) {
 }
 
 bool contractible(TopoMeshEdge e) {
-  return e && !e.isDeleted() && e.origin() != e.destination() && (!e.twin() || e.twin().face() != e.face());
+  return e && !e.isDeleted() && e.origin() != e.destination() &&
+         (!e.twin() || e.twin().face() != e.face());
 }
 
 // The checks of TopoMesh::mergeVertices, so that nothing is reported for a pair it refuses.
 bool mergeable(TopoMeshEdge a, TopoMeshEdge b) {
-  if (!a || !b || a.isDeleted() || b.isDeleted() || a == b || a.twin() || b.twin() || a.face() == b.face())
+  if (!a || !b || a.isDeleted() || b.isDeleted() || a == b || a.twin() || b.twin() ||
+      a.face() == b.face())
     return false;
   TopoMeshVertex const p = a.origin(), q = a.destination(), q2 = b.origin(), p2 = b.destination();
   return p != q && p2 != q2 && q2 != p && p2 != q;
@@ -88,8 +90,8 @@ public:
   bool preservedA = true;
 };
 
-void MeshStitchSeamImpl::zip(TopoMeshVertex a0, TopoMeshVertex a1, TopoMeshVertex b0, TopoMeshVertex b1,
-                             double tol) {
+void MeshStitchSeamImpl::zip(TopoMeshVertex a0, TopoMeshVertex a1, TopoMeshVertex b0,
+                             TopoMeshVertex b1, double tol) {
   mesh->setPoint(b0, a0.point());
   mesh->setPoint(b1, a1.point());
   // eA runs from the vertex behind cA to cA; eB from cB to the vertex behind cB.
@@ -192,7 +194,8 @@ void MeshStitchSeamImpl::zip(TopoMeshVertex a0, TopoMeshVertex a1, TopoMeshVerte
   }
 }
 
-void MeshStitchSeamImpl::merge(TopoMeshVertex a0, TopoMeshVertex a1, TopoMeshVertex b0, TopoMeshVertex b1) {
+void MeshStitchSeamImpl::merge(TopoMeshVertex a0, TopoMeshVertex a1, TopoMeshVertex b0,
+                               TopoMeshVertex b1) {
   zo::vector<TopoMeshEdge> listA, listB;
   for (TopoMeshBoundaryIterator it(a0, true); it.vertex() && it.vertex() != a1; it.next())
     listA.push_back(it.edge());
@@ -213,7 +216,8 @@ void MeshStitchSeamImpl::merge(TopoMeshVertex a0, TopoMeshVertex a1, TopoMeshVer
 
 } // namespace
 
-MeshStitchSeam::MeshStitchSeam(TopoMesh& mesh) : m_impl(new MeshStitchSeamImpl(mesh, this)), m_owns(true) {}
+MeshStitchSeam::MeshStitchSeam(TopoMesh& mesh)
+    : m_impl(new MeshStitchSeamImpl(mesh, this)), m_owns(true) {}
 
 MeshStitchSeam::~MeshStitchSeam() {
   if (m_owns)
@@ -221,15 +225,17 @@ MeshStitchSeam::~MeshStitchSeam() {
   m_impl = nullptr;
 }
 
-bool MeshStitchSeam::preservedA() const { return static_cast<MeshStitchSeamImpl*>(m_impl)->preservedA; }
+bool MeshStitchSeam::preservedA() const {
+  return static_cast<MeshStitchSeamImpl*>(m_impl)->preservedA;
+}
 
-void MeshStitchSeam::stitch(TopoMeshVertex a0, TopoMeshVertex a1, TopoMeshVertex b0, TopoMeshVertex b1,
-                            double tol, bool merge) {
+void MeshStitchSeam::stitch(TopoMeshVertex a0, TopoMeshVertex a1, TopoMeshVertex b0,
+                            TopoMeshVertex b1, double tol, bool merge) {
   MeshStitchSeamImpl& d = *static_cast<MeshStitchSeamImpl*>(m_impl);
   d.preservedA = true;
   TopoMesh const& mesh = *d.mesh;
-  if (!usableBoundaryVertex(mesh, a0) || !usableBoundaryVertex(mesh, a1) || !usableBoundaryVertex(mesh, b0) ||
-      !usableBoundaryVertex(mesh, b1))
+  if (!usableBoundaryVertex(mesh, a0) || !usableBoundaryVertex(mesh, a1) ||
+      !usableBoundaryVertex(mesh, b0) || !usableBoundaryVertex(mesh, b1))
     return;
   int const nA = stepsTo(a0, a1, true), nB = stepsTo(b0, b1, false);
   if (nA < 1 || nB < 1)

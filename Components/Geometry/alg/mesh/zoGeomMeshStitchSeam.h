@@ -33,8 +33,8 @@ public:
   // Leaves the mesh untouched and sends nothing when a vertex is null, foreign, deleted or off the
   // boundary, when a1 is not on a0's loop or b1 not on b0's, or when a stretch has no edge.
   // Otherwise sends one TopoMeshModification of type Topology.
-  void stitch(TopoMeshVertex a0, TopoMeshVertex a1, TopoMeshVertex b0, TopoMeshVertex b1, double tol,
-              bool merge);
+  void stitch(TopoMeshVertex a0, TopoMeshVertex a1, TopoMeshVertex b0, TopoMeshVertex b1,
+              double tol, bool merge);
   // Zips the loop through a with the loop through b (the longer loop shapes half of the seam, the
   // other the other half). Refused as stitch is, and also when a and b lie on one loop or the
   // vertices of b's loop nearest to a and to its opposite vertex coincide.

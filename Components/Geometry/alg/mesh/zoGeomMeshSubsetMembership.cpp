@@ -22,10 +22,10 @@ bool inRange(int i, int n) { return static_cast<unsigned>(i) < static_cast<unsig
 
 constexpr std::uint32_t kSign = 0x80000000u;
 
-}  // namespace
+} // namespace
 
 void meshTriSubsetMembership(CompactMesh const& mesh,
-                             zo::list<zo::Reference<MeshSubset> > const& subsets, Remap& out) {
+                             zo::list<zo::Reference<MeshSubset>> const& subsets, Remap& out) {
   int const T = mesh.getNumTriangles();
   Remap map;
   map.resize(T, static_cast<int>(subsets.size()));
@@ -44,7 +44,7 @@ void meshTriSubsetMembership(CompactMesh const& mesh,
 }
 
 void meshVertSubsetMembership(CompactMesh const& mesh,
-                              zo::list<zo::Reference<MeshSubset> > const& subsets,
+                              zo::list<zo::Reference<MeshSubset>> const& subsets,
                               ArrayOfSets& out) {
   int const V = mesh.getNumVertices();
   if (V <= 0) {
@@ -138,4 +138,4 @@ void meshTrianglesAsLines(CompactMesh const& mesh, int& numLines, int*& lines) {
   lines = out;
 }
 
-}  // namespace zoGeom
+} // namespace zoGeom

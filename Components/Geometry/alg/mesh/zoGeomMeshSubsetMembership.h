@@ -18,13 +18,13 @@ class Remap;
 // of the last subset listing triangle t, -1 for a triangle in no subset.
 // Listed triangles outside [0, T) and null subsets are skipped. O(T + listed triangles).
 ZO_GEOMALG_API void meshTriSubsetMembership(CompactMesh const& mesh,
-                                            zo::list<zo::Reference<MeshSubset> > const& subsets,
+                                            zo::list<zo::Reference<MeshSubset>> const& subsets,
                                             Remap& out);
 
 // out: V sets; set v holds the index of every subset listing v, in list order, once per listing.
 // Listed vertices outside [0, V) and null subsets are skipped. O(V + listed vertices).
 ZO_GEOMALG_API void meshVertSubsetMembership(CompactMesh const& mesh,
-                                             zo::list<zo::Reference<MeshSubset> > const& subsets,
+                                             zo::list<zo::Reference<MeshSubset>> const& subsets,
                                              ArrayOfSets& out);
 
 // The distinct undirected edges of the triangles as (low, high) pairs, ascending by low then high.
@@ -33,4 +33,4 @@ ZO_GEOMALG_API void meshVertSubsetMembership(CompactMesh const& mesh,
 // triangle (a, a, b) gives (a, a) and (a, b). O(T log T).
 ZO_GEOMALG_API void meshTrianglesAsLines(CompactMesh const& mesh, int& numLines, int*& lines);
 
-}  // namespace zoGeom
+} // namespace zoGeom

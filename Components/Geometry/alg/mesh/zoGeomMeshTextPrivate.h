@@ -68,8 +68,7 @@ inline bool belowOne(char const* s, char const* e) {
 // digits], and with nonFinite also "inf", "infinity" and "nan" in any case. A value beyond the
 // type's range cannot be read; one below its smallest denormal reads as 0.
 // On failure p is left where the number should have started.
-template <class T>
-bool readReal(char const*& p, char const* e, T& value, bool nonFinite = false) {
+template <class T> bool readReal(char const*& p, char const* e, T& value, bool nonFinite = false) {
   char const* s = p;
   skipSpace(s, e);
   if (s == e)
@@ -188,8 +187,8 @@ public:
 
 private:
   void flush() {
-    if (!m_buffer.empty() && std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_file) !=
-                                 m_buffer.size())
+    if (!m_buffer.empty() &&
+        std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_file) != m_buffer.size())
       m_ok = false;
     m_buffer.clear();
   }

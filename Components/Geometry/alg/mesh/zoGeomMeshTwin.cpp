@@ -72,9 +72,8 @@ void meshTwin(TopoMesh& mesh) {
     // Left uninitialised: the scatter writes every slot once. Afterwards start[lo] is the end of
     // lo's group, which is where the group of lo + 1 begins.
     std::unique_ptr<std::uint32_t[]> ids(new std::uint32_t[count]);
-    forEachTwinless(view, [&](std::uint32_t lo, std::uint32_t, std::uint32_t h) {
-      ids[start[lo]++] = h;
-    });
+    forEachTwinless(
+        view, [&](std::uint32_t lo, std::uint32_t, std::uint32_t h) { ids[start[lo]++] = h; });
     Record small[kInsertionSortMax];
     zo::vector<Record> large;
     std::uint32_t groupBegin = 0;

@@ -39,4 +39,4 @@ public:
 // An entry point for compact meshes that checks nothing.
 ZO_GEOMALG_API void meshVerify(CompactMesh const& mesh);
 
-}  // namespace zoGeom
+} // namespace zoGeom

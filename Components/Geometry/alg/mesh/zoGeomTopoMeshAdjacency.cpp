@@ -15,11 +15,11 @@ namespace {
 // Chains stop at this many elements, so a walk on a huge regular grid stays bounded.
 constexpr std::size_t kChainLimit = 200;
 
-void appendCorners(TopoMeshFace f, zo::vector<TopoMeshVertex> &out) {
+void appendCorners(TopoMeshFace f, zo::vector<TopoMeshVertex>& out) {
   detail::forEachFaceEdge(f, [&](TopoMeshEdge h) { out.push_back(h.origin()); });
 }
 
-void sortUnique(zo::vector<TopoMeshVertex> &out) {
+void sortUnique(zo::vector<TopoMeshVertex>& out) {
   std::sort(out.begin(), out.end(), zo::less<TopoMeshVertex>());
   out.erase(std::unique(out.begin(), out.end()), out.end());
 }
@@ -48,7 +48,7 @@ TopoMeshEdge nextThrough(TopoMeshVertex v, TopoMeshEdge c, bool forward) {
 
 } // namespace
 
-void getAdjacentEntities(TopoMeshVertex v, zo::vector<TopoMeshEntity> &out) {
+void getAdjacentEntities(TopoMeshVertex v, zo::vector<TopoMeshEntity>& out) {
   out.clear();
   if (!v)
     return;
@@ -58,7 +58,7 @@ void getAdjacentEntities(TopoMeshVertex v, zo::vector<TopoMeshEntity> &out) {
   }
 }
 
-void getAdjacentEntities(TopoMeshVertex v, zo::unordered_set<TopoMeshEntity> &out) {
+void getAdjacentEntities(TopoMeshVertex v, zo::unordered_set<TopoMeshEntity>& out) {
   if (!v)
     return;
   for (TopoMeshEdgeVertexIterator it(v); TopoMeshEdge h = it.next();) {
@@ -67,24 +67,24 @@ void getAdjacentEntities(TopoMeshVertex v, zo::unordered_set<TopoMeshEntity> &ou
   }
 }
 
-void getAdjacentFaces(TopoMeshVertex v, zo::unordered_set<TopoMeshFace> &out) {
+void getAdjacentFaces(TopoMeshVertex v, zo::unordered_set<TopoMeshFace>& out) {
   if (!v)
     return;
   for (TopoMeshEdgeVertexIterator it(v); TopoMeshEdge h = it.next();)
     out.insert(h.face());
 }
 
-void getAdjacentVertices(zo::unordered_set<TopoMeshFace> const &faces,
-                         zo::vector<TopoMeshVertex> &out) {
+void getAdjacentVertices(zo::unordered_set<TopoMeshFace> const& faces,
+                         zo::vector<TopoMeshVertex>& out) {
   for (TopoMeshFace f : faces)
     if (f)
       appendCorners(f, out);
   sortUnique(out);
 }
 
-void getAdjacentVertices(zo::unordered_set<TopoMeshEntity> const &entities,
-                         zo::vector<TopoMeshVertex> &out) {
-  for (TopoMeshEntity const &x : entities) {
+void getAdjacentVertices(zo::unordered_set<TopoMeshEntity> const& entities,
+                         zo::vector<TopoMeshVertex>& out) {
+  for (TopoMeshEntity const& x : entities) {
     switch (x.kind()) {
     case TopoMeshEntity::Vertex:
       out.push_back(x.asVertex());
@@ -103,7 +103,7 @@ void getAdjacentVertices(zo::unordered_set<TopoMeshEntity> const &entities,
   sortUnique(out);
 }
 
-FaceChain::FaceChain(TopoMesh const &, TopoMeshFace face, TopoMeshEdge s) {
+FaceChain::FaceChain(TopoMesh const&, TopoMeshFace face, TopoMeshEdge s) {
   if (!s || !face)
     return;
   TopoMeshEdge const st = s.twin();
@@ -137,7 +137,7 @@ FaceChain::FaceChain(TopoMesh const &, TopoMeshFace face, TopoMeshEdge s) {
   }
 }
 
-void FaceChain::getSharedEdges(zo::vector<TopoMeshEdge> &out) {
+void FaceChain::getSharedEdges(zo::vector<TopoMeshEdge>& out) {
   if (faces.size() < 2)
     return;
   TopoMeshEdge c;
@@ -159,7 +159,7 @@ void FaceChain::getSharedEdges(zo::vector<TopoMeshEdge> &out) {
   }
 }
 
-EdgeChain::EdgeChain(TopoMesh const &, TopoMeshEdge s) {
+EdgeChain::EdgeChain(TopoMesh const&, TopoMeshEdge s) {
   if (!s)
     return;
   edges.push_back(s);
@@ -188,7 +188,7 @@ EdgeChain::EdgeChain(TopoMesh const &, TopoMeshEdge s) {
   }
 }
 
-void EdgeChain::getSharedVertices(zo::vector<TopoMeshVertex> &out) {
+void EdgeChain::getSharedVertices(zo::vector<TopoMeshVertex>& out) {
   if (edges.empty())
     return;
   for (TopoMeshEdge e : edges)

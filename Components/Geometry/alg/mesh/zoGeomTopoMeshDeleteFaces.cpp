@@ -9,7 +9,7 @@
 
 namespace zoGeom {
 
-void deleteTopoMeshFaces(TopoMesh &mesh, zo::unordered_set<TopoMeshFace> const &faces) {
+void deleteTopoMeshFaces(TopoMesh& mesh, zo::unordered_set<TopoMeshFace> const& faces) {
   // Membership and visits by face id: the set is asked once per ring half-edge and face side.
   std::size_t const nf = topo_detail::Records::faces(mesh).size();
   zo::vector<char> inSet(nf, 0), visited(nf, 0);

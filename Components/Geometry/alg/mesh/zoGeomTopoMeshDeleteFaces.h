@@ -13,7 +13,7 @@ namespace zoGeom {
 // faces stay as vertices without half-edges. Sends one TopoMeshModification of type 1, also for
 // an empty set. Handles that are null, deleted or of another mesh are passed over.
 // Cost: O(sum of the faces' corners * valence) plus the sort of the corners.
-ZO_GEOMALG_API void deleteTopoMeshFaces(TopoMesh &mesh,
-                                        zo::unordered_set<TopoMeshFace> const &faces);
+ZO_GEOMALG_API void deleteTopoMeshFaces(TopoMesh& mesh,
+                                        zo::unordered_set<TopoMeshFace> const& faces);
 
 } // namespace zoGeom

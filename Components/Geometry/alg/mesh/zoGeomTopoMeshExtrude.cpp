@@ -16,7 +16,7 @@ using detail::forEachFaceEdge;
 
 class ExtrudeTopoFaceImpl : public zo::ImplBase {
 public:
-  explicit ExtrudeTopoFaceImpl(TopoMesh &m) : mesh(&m) {}
+  explicit ExtrudeTopoFaceImpl(TopoMesh& m) : mesh(&m) {}
 
   void clear() {
     boundaryVertices.clear();
@@ -26,7 +26,7 @@ public:
     boundaryEdges.clear();
   }
 
-  TopoMesh *mesh;
+  TopoMesh* mesh;
   zo::vector<TopoMeshVertex> boundaryVertices;
   zo::set<TopoMeshVertex> regionVertices;
   zo::map<TopoMeshVertex, TopoMeshVertex> newVertex;
@@ -36,7 +36,7 @@ public:
 
 } // namespace
 
-TopoMeshFace extrudeFace(TopoMesh &mesh, TopoMeshFace face, zoLinear::AffineMatrix const &matrix) {
+TopoMeshFace extrudeFace(TopoMesh& mesh, TopoMeshFace face, zoLinear::AffineMatrix const& matrix) {
   if (!face || face.mesh() != &mesh || face.isDeleted())
     return TopoMeshFace();
   zo::vector<TopoMeshVertex> o, nv;
@@ -64,8 +64,8 @@ TopoMeshFace extrudeFace(TopoMesh &mesh, TopoMeshFace face, zoLinear::AffineMatr
   return cap;
 }
 
-bool expandRegion(TopoMesh &, zo::unordered_set<TopoMeshFace> const &region,
-                  zo::unordered_set<TopoMeshFace> &patch, zo::vector<TopoMeshEdge> &boundary) {
+bool expandRegion(TopoMesh&, zo::unordered_set<TopoMeshFace> const& region,
+                  zo::unordered_set<TopoMeshFace>& patch, zo::vector<TopoMeshEdge>& boundary) {
   zo::unordered_set<TopoMeshFace> visited;
   TopoMeshEdge m;
   std::size_t corners = 0;
@@ -109,7 +109,7 @@ bool expandRegion(TopoMesh &, zo::unordered_set<TopoMeshFace> const &region,
   return patch.size() == region.size();
 }
 
-ExtrudeTopoFace::ExtrudeTopoFace(TopoMesh &mesh)
+ExtrudeTopoFace::ExtrudeTopoFace(TopoMesh& mesh)
     : m_impl(new ExtrudeTopoFaceImpl(mesh)), m_owns(true) {}
 
 ExtrudeTopoFace::~ExtrudeTopoFace() {
@@ -117,11 +117,11 @@ ExtrudeTopoFace::~ExtrudeTopoFace() {
     delete m_impl;
 }
 
-void ExtrudeTopoFace::operator()(zo::unordered_set<TopoMeshFace> &faces,
-                                 zo::unordered_set<TopoMeshFace> &newFaces,
-                                 zoLinear::AffineMatrix const &matrix) {
-  auto &d = static_cast<ExtrudeTopoFaceImpl &>(*m_impl);
-  TopoMesh &mesh = *d.mesh;
+void ExtrudeTopoFace::operator()(zo::unordered_set<TopoMeshFace>& faces,
+                                 zo::unordered_set<TopoMeshFace>& newFaces,
+                                 zoLinear::AffineMatrix const& matrix) {
+  auto& d = static_cast<ExtrudeTopoFaceImpl&>(*m_impl);
+  TopoMesh& mesh = *d.mesh;
   d.clear();
   newFaces.clear();
   for (TopoMeshFace f : faces)
@@ -157,7 +157,7 @@ void ExtrudeTopoFace::operator()(zo::unordered_set<TopoMeshFace> &faces,
     TopoMeshVertex const b0 = d.boundaryVertices[i], b1 = d.boundaryVertices[(i + 1) % k];
     mesh.allocQuad(b0, b1, d.boundaryNewVertex[b1], d.boundaryNewVertex[b0]);
   }
-  for (auto const &kv : d.newVertex)
+  for (auto const& kv : d.newVertex)
     mesh.setPoint(kv.second, kv.second.point() * matrix);
   meshTwin(mesh);
 }

@@ -10,7 +10,7 @@ namespace detail {
 
 // Calls visit(h) for every half-edge of f from its first one, at most numVertices() of them, so
 // a broken loop cannot make the walk endless.
-template <class F> void forEachFaceEdge(TopoMeshFace f, F &&visit) {
+template <class F> void forEachFaceEdge(TopoMeshFace f, F&& visit) {
   TopoMeshEdge const first = f.firstEdge();
   TopoMeshEdge h = first;
   int n = f.numVertices();
@@ -26,8 +26,8 @@ template <class F> void forEachFaceEdge(TopoMeshFace f, F &&visit) {
 // face id) is marked, its neighbours queued and then visit(face) called, so visit may delete it.
 // queue is scratch, reused between calls.
 template <class Inside, class Visit>
-void breadthFirstFaces(TopoMeshFace seed, zo::vector<char> &visited,
-                       zo::vector<TopoMeshFace> &queue, Inside &&inside, Visit &&visit) {
+void breadthFirstFaces(TopoMeshFace seed, zo::vector<char>& visited,
+                       zo::vector<TopoMeshFace>& queue, Inside&& inside, Visit&& visit) {
   if (visited[seed.id()])
     return;
   queue.clear();

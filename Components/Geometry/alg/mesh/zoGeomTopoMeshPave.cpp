@@ -10,18 +10,18 @@ namespace {
 
 class TopoMeshPaveImprintBoundaryImpl : public zo::ImplBase {
 public:
-  TopoMeshPaveImprintBoundaryImpl(zo::vector<TopoMeshVertex> const &l,
-                                  zo::map<TopoMeshVertex, zoLinear::Normal> const &n)
+  TopoMeshPaveImprintBoundaryImpl(zo::vector<TopoMeshVertex> const& l,
+                                  zo::map<TopoMeshVertex, zoLinear::Normal> const& n)
       : loop(l), normals(n) {}
-  zo::vector<TopoMeshVertex> const &loop;
-  zo::map<TopoMeshVertex, zoLinear::Normal> const &normals;
+  zo::vector<TopoMeshVertex> const& loop;
+  zo::map<TopoMeshVertex, zoLinear::Normal> const& normals;
 };
 
 } // namespace
 
 TopoMeshPaveImprintBoundary::TopoMeshPaveImprintBoundary(
-    zo::vector<TopoMeshVertex> const &loop,
-    zo::map<TopoMeshVertex, zoLinear::Normal> const &normals)
+    zo::vector<TopoMeshVertex> const& loop,
+    zo::map<TopoMeshVertex, zoLinear::Normal> const& normals)
     : m_impl(new TopoMeshPaveImprintBoundaryImpl(loop, normals)), m_owns(true) {}
 
 TopoMeshPaveImprintBoundary::~TopoMeshPaveImprintBoundary() {
@@ -29,6 +29,6 @@ TopoMeshPaveImprintBoundary::~TopoMeshPaveImprintBoundary() {
     delete m_impl;
 }
 
-bool TopoMeshPaveImprintBoundary::operator()(TopoMesh &, int) { return true; }
+bool TopoMeshPaveImprintBoundary::operator()(TopoMesh&, int) { return true; }
 
 } // namespace zoGeom

@@ -19,17 +19,17 @@ namespace zoGeom {
 // The object keeps references to loop and normals, which must outlive it.
 class ZO_GEOMALG_API TopoMeshPaveImprintBoundary {
 public:
-  TopoMeshPaveImprintBoundary(zo::vector<TopoMeshVertex> const &loop,
-                              zo::map<TopoMeshVertex, zoLinear::Normal> const &normals);
+  TopoMeshPaveImprintBoundary(zo::vector<TopoMeshVertex> const& loop,
+                              zo::map<TopoMeshVertex, zoLinear::Normal> const& normals);
   ~TopoMeshPaveImprintBoundary();
-  TopoMeshPaveImprintBoundary(TopoMeshPaveImprintBoundary const &) = delete;
-  TopoMeshPaveImprintBoundary &operator=(TopoMeshPaveImprintBoundary const &) = delete;
+  TopoMeshPaveImprintBoundary(TopoMeshPaveImprintBoundary const&) = delete;
+  TopoMeshPaveImprintBoundary& operator=(TopoMeshPaveImprintBoundary const&) = delete;
 
   // Returns true; mesh is not changed and the integer is not used.
-  bool operator()(TopoMesh &mesh, int);
+  bool operator()(TopoMesh& mesh, int);
 
 private:
-  zo::ImplBase *m_impl;
+  zo::ImplBase* m_impl;
   bool m_owns;
 };
 

@@ -14,8 +14,8 @@ class TopoMesh;
 // Adds 4 vertices, in the order of the compact rectangle ((low, low), (high, low), (low, high),
 // (high, high)), and one quadrilateral over them that faces +axis when both ranges increase;
 // sends one TopoMeshModification::Topology notice.
-ZO_GEOMALG_API void constructRectangle(float const* range1, float const* range2, float c,
-                                       int axis, TopoMesh& mesh);
+ZO_GEOMALG_API void constructRectangle(float const* range1, float const* range2, float c, int axis,
+                                       TopoMesh& mesh);
 // The rectangle with range used for both coordinates.
 ZO_GEOMALG_API void constructSquare(float const* range, float c, int axis, TopoMesh& mesh);
 

@@ -37,9 +37,9 @@ using EdgeMap = zo::map<TopoMeshEdge, TopoMeshEdge>;
 using VertexMap = zo::map<TopoMeshVertex, TopoMeshVertex>;
 
 struct Maps {
-  FaceMap *faces;
-  EdgeMap *edges;
-  VertexMap *vertices;
+  FaceMap* faces;
+  EdgeMap* edges;
+  VertexMap* vertices;
 };
 
 // The maps of one or more levels as flat tables by result id: the id of the element of the
@@ -48,7 +48,7 @@ struct LevelMaps {
   zo::vector<std::uint32_t> faces, edges, vertices;
 };
 
-void setAt(zo::vector<std::uint32_t> &table, std::uint32_t id, std::uint32_t value);
+void setAt(zo::vector<std::uint32_t>& table, std::uint32_t id, std::uint32_t value);
 
 // The sums for one vertex point, as the interior rule reads them.
 struct VertexPointSums {
@@ -58,16 +58,16 @@ struct VertexPointSums {
   int faces = 0;
   int edges = 0;
 
-  explicit VertexPointSums(Point const &P) : p{P.x, P.y, P.z} {}
-  void addMid(Point const &m) {
+  explicit VertexPointSums(Point const& P) : p{P.x, P.y, P.z} {}
+  void addMid(Point const& m) {
     add(mid, m);
     ++edges;
   }
-  void addFace(Point const &f) {
+  void addFace(Point const& f) {
     add(face, f);
     ++faces;
   }
-  static void add(double *s, Point const &q) {
+  static void add(double* s, Point const& q) {
     s[0] += q.x;
     s[1] += q.y;
     s[2] += q.z;
@@ -89,7 +89,7 @@ struct VertexPointSums {
 // interior case, walked as the ring iterator walks it (ccw: h -> h.prev().twin(), else
 // h -> h.twin().next(), from the first edge) without its fan bookkeeping. False otherwise
 // (boundary, several fans, no half-edge); the caller then takes the general path.
-bool closedRing(TopoMeshVertex v, bool ccw, zo::vector<TopoMeshEdge> &ring) {
+bool closedRing(TopoMeshVertex v, bool ccw, zo::vector<TopoMeshEdge>& ring) {
   ring.clear();
   TopoMeshEdge const first = v.firstEdge();
   if (!first)
@@ -109,13 +109,13 @@ bool closedRing(TopoMeshVertex v, bool ccw, zo::vector<TopoMeshEdge> &ring) {
 }
 
 // Weights 1/8, 1/8 and 3/4 on the two boundary neighbours and the vertex.
-Point boundaryPoint(Point const &a, Point const &b, Point const &P) {
+Point boundaryPoint(Point const& a, Point const& b, Point const& P) {
   return Point((a.x * 0.125 + b.x * 0.125) + 0.75 * P.x, (a.y * 0.125 + b.y * 0.125) + 0.75 * P.y,
                (a.z * 0.125 + b.z * 0.125) + 0.75 * P.z);
 }
 
 // The average of the ends and the two face points; the midpoint on a boundary (f2 null).
-Point edgePoint(Point const &o, Point const &d, Point const &f1, Point const *f2) {
+Point edgePoint(Point const& o, Point const& d, Point const& f1, Point const* f2) {
   if (!f2)
     return zoLinear::combine(o, d);
   return Point((((o.x + d.x) + f1.x) + f2->x) * 0.25, (((o.y + d.y) + f1.y) + f2->y) * 0.25,
@@ -124,7 +124,7 @@ Point edgePoint(Point const &o, Point const &d, Point const &f1, Point const *f2
 
 // The boundary half-edges at v: s the last twinless ring half-edge, r the predecessor of the last
 // twinned ring half-edge whose predecessor is twinless. False when either is missing.
-bool boundaryPair(TopoMeshVertex v, TopoMeshEdge &r, TopoMeshEdge &s) {
+bool boundaryPair(TopoMeshVertex v, TopoMeshEdge& r, TopoMeshEdge& s) {
   r = s = TopoMeshEdge();
   for (TopoMeshEdgeVertexIterator it(v); TopoMeshEdge h = it.next();) {
     if (!h.twin())
@@ -163,7 +163,7 @@ bool idsFit(std::uint64_t v, std::uint64_t e, std::uint64_t f, int levels, bool 
 // quadOf[u]): side 3 meets side 0 of next u's quad in the same face, and side 1 meets side 2 of
 // the quad of the twin's predecessor. Each result edge then has exactly these one or two
 // half-edges, as the input's twins are opposite and lie in two faces.
-void pairQuads(TopoMesh const &in, TopoMesh &out, zo::vector<std::uint32_t> const &quadOf) {
+void pairQuads(TopoMesh const& in, TopoMesh& out, zo::vector<std::uint32_t> const& quadOf) {
   for (TopoMeshEdge u = in.firstEdge(); u; u = u.nextInList()) {
     std::uint32_t const q = quadOf[u.id()], qn = quadOf[u.next().id()];
     if (q == kNone)
@@ -180,14 +180,14 @@ void pairQuads(TopoMesh const &in, TopoMesh &out, zo::vector<std::uint32_t> cons
 
 // One level of an input mesh into a new mesh; partial keeps only what surrounds interior vertices.
 // maps, when given, are cleared and lead from the new mesh to the input.
-TopoMesh *subdivideLevel(TopoMesh const &in, bool partial, LevelMaps *maps) {
+TopoMesh* subdivideLevel(TopoMesh const& in, bool partial, LevelMaps* maps) {
   if (maps) {
     maps->faces.clear();
     maps->edges.clear();
     maps->vertices.clear();
   }
   auto out = std::make_unique<TopoMesh>();
-  TopoMesh &o = *out;
+  TopoMesh& o = *out;
   std::uint32_t const nv = Records::vertices(in).size();
   std::uint32_t const ne = Records::edges(in).size();
   std::uint32_t const nf = Records::faces(in).size();
@@ -297,25 +297,25 @@ TopoMesh *subdivideLevel(TopoMesh const &in, bool partial, LevelMaps *maps) {
   return out.release();
 }
 
-TopoMesh *subdivideFullLevel(TopoMesh const &in, LevelMaps *maps) {
+TopoMesh* subdivideFullLevel(TopoMesh const& in, LevelMaps* maps) {
   return subdivideLevel(in, false, maps);
 }
-TopoMesh *subdividePartialLevel(TopoMesh const &in, LevelMaps *maps) {
+TopoMesh* subdividePartialLevel(TopoMesh const& in, LevelMaps* maps) {
   return subdivideLevel(in, true, maps);
 }
-using LevelFn = TopoMesh *(*)(TopoMesh const &, LevelMaps *);
+using LevelFn = TopoMesh* (*)(TopoMesh const&, LevelMaps*);
 
 // Leads the entries of m one step further back through p: an entry whose value p maps takes p's
 // value, any other entry goes.
-void composeEntityMap(zo::vector<std::uint32_t> &m, zo::vector<std::uint32_t> const &p) {
-  for (std::uint32_t &x : m)
+void composeEntityMap(zo::vector<std::uint32_t>& m, zo::vector<std::uint32_t> const& p) {
+  for (std::uint32_t& x : m)
     x = x < p.size() ? p[x] : kNone;
 }
 
 // The several-level procedure over one level's rules; maps may be null. A level without
 // half-edges would give the same mesh again, so the levels stop there.
-TopoMesh *subdivideLevels(TopoMesh const &base, int levels, LevelFn level, LevelMaps *maps) {
-  TopoMesh *cur = level(base, maps);
+TopoMesh* subdivideLevels(TopoMesh const& base, int levels, LevelFn level, LevelMaps* maps) {
+  TopoMesh* cur = level(base, maps);
   LevelMaps before;
   for (int k = 2; k <= levels && cur->numEdges() > 0; ++k) {
     if (maps) {
@@ -323,7 +323,7 @@ TopoMesh *subdivideLevels(TopoMesh const &base, int levels, LevelFn level, Level
       before.edges.swap(maps->edges);
       before.vertices.swap(maps->vertices);
     }
-    TopoMesh *next = level(*cur, maps);
+    TopoMesh* next = level(*cur, maps);
     if (maps) {
       composeEntityMap(maps->faces, before.faces);
       composeEntityMap(maps->edges, before.edges);
@@ -338,17 +338,17 @@ TopoMesh *subdivideLevels(TopoMesh const &base, int levels, LevelFn level, Level
 // Writes the caller's maps from the flat tables, in key order (list order is id order), the
 // values taken from the base handles by id.
 template <class H>
-void writeMap(zo::map<H, H> &out, H first, zo::vector<std::uint32_t> const &table,
-              zo::vector<H> const &base) {
+void writeMap(zo::map<H, H>& out, H first, zo::vector<std::uint32_t> const& table,
+              zo::vector<H> const& base) {
   out.clear();
   for (H h = first; h; h = h.nextInList())
     if (h.id() < table.size() && table[h.id()] < base.size() && base[table[h.id()]])
       out.emplace_hint(out.end(), h, base[table[h.id()]]);
 }
 
-void writeMaps(TopoMesh const &result, LevelMaps const &lm, zo::vector<TopoMeshFace> const &faces,
-               zo::vector<TopoMeshEdge> const &edges, zo::vector<TopoMeshVertex> const &vertices,
-               Maps const &out) {
+void writeMaps(TopoMesh const& result, LevelMaps const& lm, zo::vector<TopoMeshFace> const& faces,
+               zo::vector<TopoMeshEdge> const& edges, zo::vector<TopoMeshVertex> const& vertices,
+               Maps const& out) {
   writeMap(*out.faces, result.firstFace(), lm.faces, faces);
   writeMap(*out.edges, result.firstEdge(), lm.edges, edges);
   writeMap(*out.vertices, result.firstVertex(), lm.vertices, vertices);
@@ -362,14 +362,14 @@ template <class H> zo::vector<H> handlesById(H first, std::size_t count) {
   return v;
 }
 
-bool fullLevelsFit(TopoMesh const &mesh, int levels) {
+bool fullLevelsFit(TopoMesh const& mesh, int levels) {
   return idsFit(static_cast<std::uint64_t>(mesh.numVertices()),
                 static_cast<std::uint64_t>(mesh.numEdges()),
                 static_cast<std::uint64_t>(mesh.numFaces()), levels, false);
 }
 
 // Grows a by-id table to hold id.
-void setAt(zo::vector<std::uint32_t> &table, std::uint32_t id, std::uint32_t value) {
+void setAt(zo::vector<std::uint32_t>& table, std::uint32_t id, std::uint32_t value) {
   if (id >= table.size())
     table.resize(static_cast<std::size_t>(id) + 1, kNone);
   table[id] = value;
@@ -377,8 +377,8 @@ void setAt(zo::vector<std::uint32_t> &table, std::uint32_t id, std::uint32_t val
 
 // One level in place. faceOf and edgeOf, when given, hold by id the face (half-edge) of the call
 // that each face (half-edge along an edge of the call) descends from, kNone for none.
-void subdivideLevelInPlace(TopoMesh &mesh, zo::vector<std::uint32_t> *faceOf,
-                           zo::vector<std::uint32_t> *edgeOf) {
+void subdivideLevelInPlace(TopoMesh& mesh, zo::vector<std::uint32_t>* faceOf,
+                           zo::vector<std::uint32_t>* edgeOf) {
   // One half-edge per edge: the smaller of a twin pair, every boundary half-edge.
   zo::vector<TopoMeshEdge> splits;
   splits.reserve(static_cast<std::size_t>(mesh.numEdges()) / 2 + 1);
@@ -439,7 +439,7 @@ void subdivideLevelInPlace(TopoMesh &mesh, zo::vector<std::uint32_t> *faceOf,
     }
     moves.emplace_back(v, q);
   }
-  for (auto const &mv : moves)
+  for (auto const& mv : moves)
     mesh.setPoint(mv.first, mv.second);
 
   zo::vector<zoLinear::Point> centre(1);
@@ -472,12 +472,12 @@ void subdivideLevelInPlace(TopoMesh &mesh, zo::vector<std::uint32_t> *faceOf,
 
 } // namespace
 
-TopoMesh *computeSubdivMesh(TopoMesh &mesh, int levels, FaceMap &faceMap, EdgeMap &edgeMap,
-                            VertexMap &vertexMap) {
+TopoMesh* computeSubdivMesh(TopoMesh& mesh, int levels, FaceMap& faceMap, EdgeMap& edgeMap,
+                            VertexMap& vertexMap) {
   if (levels < 1 || !fullLevelsFit(mesh, levels))
     return nullptr;
   LevelMaps lm;
-  TopoMesh *result = subdivideLevels(mesh, levels, subdivideFullLevel, &lm);
+  TopoMesh* result = subdivideLevels(mesh, levels, subdivideFullLevel, &lm);
   writeMaps(*result, lm, handlesById(mesh.firstFace(), Records::faces(mesh).size()),
             handlesById(mesh.firstEdge(), Records::edges(mesh).size()),
             handlesById(mesh.firstVertex(), Records::vertices(mesh).size()),
@@ -485,7 +485,7 @@ TopoMesh *computeSubdivMesh(TopoMesh &mesh, int levels, FaceMap &faceMap, EdgeMa
   return result;
 }
 
-TopoMesh *computeSubdivMesh(TopoMesh &mesh, int levels) {
+TopoMesh* computeSubdivMesh(TopoMesh& mesh, int levels) {
   if (levels < 1 || !fullLevelsFit(mesh, levels))
     return nullptr;
   return subdivideLevels(mesh, levels, subdivideFullLevel, nullptr);
@@ -493,8 +493,8 @@ TopoMesh *computeSubdivMesh(TopoMesh &mesh, int levels) {
 
 namespace {
 
-void subdivideInPlace(TopoMesh &mesh, int levels, FaceMap *faceMap, EdgeMap *edgeMap,
-                      zo::unordered_set<TopoMeshVertex> *vertices) {
+void subdivideInPlace(TopoMesh& mesh, int levels, FaceMap* faceMap, EdgeMap* edgeMap,
+                      zo::unordered_set<TopoMeshVertex>* vertices) {
   zo::vector<std::uint32_t> faceOf, edgeOf;
   bool const withMaps = faceMap != nullptr;
   if (withMaps) {
@@ -551,22 +551,22 @@ void subdivideInPlace(TopoMesh &mesh, int levels, FaceMap *faceMap, EdgeMap *edg
 
 } // namespace
 
-void computeSubdivMeshInPlace(TopoMesh &mesh, int levels, FaceMap &faceMap, EdgeMap &edgeMap,
-                              zo::unordered_set<TopoMeshVertex> &vertices) {
+void computeSubdivMeshInPlace(TopoMesh& mesh, int levels, FaceMap& faceMap, EdgeMap& edgeMap,
+                              zo::unordered_set<TopoMeshVertex>& vertices) {
   subdivideInPlace(mesh, levels, &faceMap, &edgeMap, &vertices);
 }
 
-void computeSubdivMeshInPlace(TopoMesh &mesh, int levels) {
+void computeSubdivMeshInPlace(TopoMesh& mesh, int levels) {
   subdivideInPlace(mesh, levels, nullptr, nullptr, nullptr);
 }
 
-TopoMesh *computePartialSubdivMesh(zo::unordered_set<TopoMeshEntity> &selection, int levels,
-                                   FaceMap &faceMap, EdgeMap &edgeMap, VertexMap &vertexMap) {
+TopoMesh* computePartialSubdivMesh(zo::unordered_set<TopoMeshEntity>& selection, int levels,
+                                   FaceMap& faceMap, EdgeMap& edgeMap, VertexMap& vertexMap) {
   if (levels < 1)
     return nullptr;
   zo::unordered_set<TopoMeshEntity> seeds;
   zo::vector<TopoMeshVertex> seedVertices;
-  for (TopoMeshEntity const &x : selection) {
+  for (TopoMeshEntity const& x : selection) {
     if (x.kind() == TopoMeshEntity::Vertex)
       seedVertices.push_back(x.asVertex());
     else if (x.kind() == TopoMeshEntity::Edge || x.kind() == TopoMeshEntity::Face)
@@ -580,7 +580,7 @@ TopoMesh *computePartialSubdivMesh(zo::unordered_set<TopoMeshEntity> &selection,
   getAdjacentVertices(ring, patchVertices);
   zo::vector<TopoMeshFace> ringFaces;
   std::uint64_t corners = 0;
-  for (TopoMeshEntity const &x : ring)
+  for (TopoMeshEntity const& x : ring)
     if (x.kind() == TopoMeshEntity::Face) {
       ringFaces.push_back(x.asFace());
       corners += static_cast<std::uint64_t>(x.asFace().numVertices());
@@ -621,13 +621,13 @@ TopoMesh *computePartialSubdivMesh(zo::unordered_set<TopoMeshEntity> &selection,
 
   // The patch maps by patch id lead the result's maps on to the selected mesh.
   LevelMaps lm;
-  TopoMesh *result = subdivideLevels(patch, levels, subdividePartialLevel, &lm);
+  TopoMesh* result = subdivideLevels(patch, levels, subdividePartialLevel, &lm);
   writeMaps(*result, lm, patchToFace, patchToEdge, patchToVertex,
             Maps{&faceMap, &edgeMap, &vertexMap});
   return result;
 }
 
-TopoMesh *computePartialSubdivMesh(zo::unordered_set<TopoMeshEntity> &selection, int levels) {
+TopoMesh* computePartialSubdivMesh(zo::unordered_set<TopoMeshEntity>& selection, int levels) {
   FaceMap f;
   EdgeMap e;
   VertexMap v;
@@ -640,8 +640,8 @@ namespace {
 Vector faceNormal(TopoMeshFace f) {
   Vector n;
   detail::forEachFaceEdge(f, [&](TopoMeshEdge h) {
-    Point const &a = h.origin().point();
-    Point const &b = h.destination().point();
+    Point const& a = h.origin().point();
+    Point const& b = h.destination().point();
     n.x += (a.y - b.y) * (a.z + b.z);
     n.y += (a.z - b.z) * (a.x + b.x);
     n.z += (a.x - b.x) * (a.y + b.y);
@@ -651,8 +651,8 @@ Vector faceNormal(TopoMeshFace f) {
 
 } // namespace
 
-void computeSubdivMeshNormals(TopoMesh const &mesh,
-                              zo::map<TopoMeshVertex, zoLinear::Normal> &normals) {
+void computeSubdivMeshNormals(TopoMesh const& mesh,
+                              zo::map<TopoMeshVertex, zoLinear::Normal>& normals) {
   normals.clear();
   double const pi = 3.14159265358979323846;
   // The ring's neighbours e_i and diagonal corners f_i, from the (half-edge, face) pairs of the

@@ -22,11 +22,11 @@ namespace zoGeom {
 // Null, with the maps untouched, when levels < 1 or the result would pass the id space.
 // Cost: O(V + E + F) per level; the maps are composed as flat tables and written once, with
 // one hinted insertion per entry.
-ZO_GEOMALG_API TopoMesh *computeSubdivMesh(TopoMesh &mesh, int levels,
-                                           zo::map<TopoMeshFace, TopoMeshFace> &faceMap,
-                                           zo::map<TopoMeshEdge, TopoMeshEdge> &edgeMap,
-                                           zo::map<TopoMeshVertex, TopoMeshVertex> &vertexMap);
-ZO_GEOMALG_API TopoMesh *computeSubdivMesh(TopoMesh &mesh, int levels);
+ZO_GEOMALG_API TopoMesh* computeSubdivMesh(TopoMesh& mesh, int levels,
+                                           zo::map<TopoMeshFace, TopoMeshFace>& faceMap,
+                                           zo::map<TopoMeshEdge, TopoMeshEdge>& edgeMap,
+                                           zo::map<TopoMeshVertex, TopoMeshVertex>& vertexMap);
+ZO_GEOMALG_API TopoMesh* computeSubdivMesh(TopoMesh& mesh, int levels);
 
 // Subdivides mesh levels times with its own edge and face splits; every vertex, half-edge and
 // face of the call stays alive (vertices moved, half-edges as the first half of their edges,
@@ -35,30 +35,30 @@ ZO_GEOMALG_API TopoMesh *computeSubdivMesh(TopoMesh &mesh, int levels);
 // of the call -> that edge's half-edge of the same direction; vertices: the vertices of the call.
 // levels < 1, or a result that would pass the id space: the mesh is unchanged and the maps hold
 // the identity.
-ZO_GEOMALG_API void computeSubdivMeshInPlace(TopoMesh &mesh, int levels,
-                                             zo::map<TopoMeshFace, TopoMeshFace> &faceMap,
-                                             zo::map<TopoMeshEdge, TopoMeshEdge> &edgeMap,
-                                             zo::unordered_set<TopoMeshVertex> &vertices);
-ZO_GEOMALG_API void computeSubdivMeshInPlace(TopoMesh &mesh, int levels);
+ZO_GEOMALG_API void computeSubdivMeshInPlace(TopoMesh& mesh, int levels,
+                                             zo::map<TopoMeshFace, TopoMeshFace>& faceMap,
+                                             zo::map<TopoMeshEdge, TopoMeshEdge>& edgeMap,
+                                             zo::unordered_set<TopoMeshVertex>& vertices);
+ZO_GEOMALG_API void computeSubdivMeshInPlace(TopoMesh& mesh, int levels);
 
 // Subdivides only around a selection of vertices, half-edges and faces of one mesh: the one-ring
 // patch of the selection is copied and refined, each level keeping only the quads around its
 // interior vertices. A new mesh owned by the caller, with maps as computeSubdivMesh's leading to
 // the selected mesh. Null, with the maps untouched, when levels < 1 or the result would pass the
 // id space. Neither the selection nor its mesh changes.
-ZO_GEOMALG_API TopoMesh *
-computePartialSubdivMesh(zo::unordered_set<TopoMeshEntity> &selection, int levels,
-                         zo::map<TopoMeshFace, TopoMeshFace> &faceMap,
-                         zo::map<TopoMeshEdge, TopoMeshEdge> &edgeMap,
-                         zo::map<TopoMeshVertex, TopoMeshVertex> &vertexMap);
-ZO_GEOMALG_API TopoMesh *computePartialSubdivMesh(zo::unordered_set<TopoMeshEntity> &selection,
+ZO_GEOMALG_API TopoMesh*
+computePartialSubdivMesh(zo::unordered_set<TopoMeshEntity>& selection, int levels,
+                         zo::map<TopoMeshFace, TopoMeshFace>& faceMap,
+                         zo::map<TopoMeshEdge, TopoMeshEdge>& edgeMap,
+                         zo::map<TopoMeshVertex, TopoMeshVertex>& vertexMap);
+ZO_GEOMALG_API TopoMesh* computePartialSubdivMesh(zo::unordered_set<TopoMeshEntity>& selection,
                                                   int levels);
 
 // Clears normals and enters, for every vertex, the normal of the limit surface from the scheme's
 // tangent masks over the ring's (half-edge, face) pairs; the masks assume quads around the
 // vertex. A boundary vertex gets the normalised sum of its faces' area-weighted normals; a vertex
 // without half-edges an invalid Normal. Cost: O(V * valence).
-ZO_GEOMALG_API void computeSubdivMeshNormals(TopoMesh const &mesh,
-                                             zo::map<TopoMeshVertex, zoLinear::Normal> &normals);
+ZO_GEOMALG_API void computeSubdivMeshNormals(TopoMesh const& mesh,
+                                             zo::map<TopoMeshVertex, zoLinear::Normal>& normals);
 
 } // namespace zoGeom

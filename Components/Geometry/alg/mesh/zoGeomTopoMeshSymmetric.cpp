@@ -24,8 +24,8 @@ using topo_detail::Records;
 // The mirror of each vertex by id (null for none), beside the entity map the caller receives.
 using MirrorOf = zo::vector<TopoMeshVertex>;
 
-void removeNegativeHalf(TopoMesh &mesh, zoLinear::Plane const &plane,
-                        zo::unordered_set<TopoMeshVertex> &removed) {
+void removeNegativeHalf(TopoMesh& mesh, zoLinear::Plane const& plane,
+                        zo::unordered_set<TopoMeshVertex>& removed) {
   zo::unordered_set<TopoMeshFace> faces;
   for (TopoMeshVertex v = mesh.firstVertex(); v; v = v.nextInList())
     if (plane.eval(v.point()) < -zoLinear::epsilonTol)
@@ -41,9 +41,9 @@ void removeNegativeHalf(TopoMesh &mesh, zoLinear::Plane const &plane,
   }
 }
 
-void mirrorVertices(TopoMesh &mesh, zoLinear::Plane const &plane,
-                    zo::vector<TopoMeshVertex> const &vertices, MirrorMap &map,
-                    MirrorOf &mirrorOf) {
+void mirrorVertices(TopoMesh& mesh, zoLinear::Plane const& plane,
+                    zo::vector<TopoMeshVertex> const& vertices, MirrorMap& map,
+                    MirrorOf& mirrorOf) {
   zoLinear::AffineMatrix m(1.0);
   m.mirror(plane);
   mirrorOf.assign(Records::vertices(mesh).size(), TopoMeshVertex());
@@ -55,8 +55,8 @@ void mirrorVertices(TopoMesh &mesh, zoLinear::Plane const &plane,
 }
 
 // Joins every boundary loop through the mirrored vertices to its mirror image.
-void bridgeBoundaryLoops(TopoMesh &mesh, zo::vector<TopoMeshVertex> const &vertices,
-                         MirrorOf const &mirrorOf) {
+void bridgeBoundaryLoops(TopoMesh& mesh, zo::vector<TopoMeshVertex> const& vertices,
+                         MirrorOf const& mirrorOf) {
   zo::vector<char> listed(Records::edges(mesh).size(), 0);
   zo::vector<TopoMeshEdge> loops;
   std::size_t const bound = static_cast<std::size_t>(mesh.numEdges());
@@ -84,8 +84,8 @@ void bridgeBoundaryLoops(TopoMesh &mesh, zo::vector<TopoMeshVertex> const &verti
 
 // Mirrors the faces (breadth-first over twins inside the set), corners reversed, then pairs.
 // inSet flags the set's faces by id.
-void mirrorFaces(TopoMesh &mesh, zo::vector<TopoMeshFace> const &order,
-                 zo::vector<char> const &inSet, MirrorMap &map, MirrorOf const &mirrorOf) {
+void mirrorFaces(TopoMesh& mesh, zo::vector<TopoMeshFace> const& order,
+                 zo::vector<char> const& inSet, MirrorMap& map, MirrorOf const& mirrorOf) {
   zo::vector<char> visited(inSet.size(), 0);
   zo::vector<TopoMeshFace> queue;
   zo::vector<TopoMeshVertex> corners;
@@ -111,10 +111,10 @@ void mirrorFaces(TopoMesh &mesh, zo::vector<TopoMeshFace> const &order,
 
 // Mirrors the vertices, joins the loops, mirrors the faces (flagged by id in inSet), pairs and
 // sends the closing notice.
-void mirrorAndJoin(TopoMesh &mesh, zoLinear::Plane const &plane,
-                   zo::vector<TopoMeshVertex> const &vertices,
-                   zo::vector<TopoMeshFace> const &faces, zo::vector<char> const &inSet,
-                   MirrorMap &map) {
+void mirrorAndJoin(TopoMesh& mesh, zoLinear::Plane const& plane,
+                   zo::vector<TopoMeshVertex> const& vertices,
+                   zo::vector<TopoMeshFace> const& faces, zo::vector<char> const& inSet,
+                   MirrorMap& map) {
   MirrorOf mirrorOf;
   mirrorVertices(mesh, plane, vertices, map, mirrorOf);
   bridgeBoundaryLoops(mesh, vertices, mirrorOf);
@@ -125,7 +125,7 @@ void mirrorAndJoin(TopoMesh &mesh, zoLinear::Plane const &plane,
 
 } // namespace
 
-void makeSymmetric(TopoMesh &mesh, zoLinear::Plane const &plane, MirrorMap &mirrors) {
+void makeSymmetric(TopoMesh& mesh, zoLinear::Plane const& plane, MirrorMap& mirrors) {
   mirrors.clear();
   zo::unordered_set<TopoMeshVertex> removed;
   removeNegativeHalf(mesh, plane, removed);
@@ -144,21 +144,21 @@ void makeSymmetric(TopoMesh &mesh, zoLinear::Plane const &plane, MirrorMap &mirr
   mirrorAndJoin(mesh, plane, vertices, faces, inSet, mirrors);
 }
 
-void makeSymmetric(TopoMesh &mesh, zoLinear::Plane const &plane) {
+void makeSymmetric(TopoMesh& mesh, zoLinear::Plane const& plane) {
   MirrorMap mirrors;
   makeSymmetric(mesh, plane, mirrors);
 }
 
-TopoMesh *computeSymmetricCopy(TopoMesh &mesh, zoLinear::Plane const &plane, MirrorMap &mirrors) {
+TopoMesh* computeSymmetricCopy(TopoMesh& mesh, zoLinear::Plane const& plane, MirrorMap& mirrors) {
   if (!plane.isValid())
     return nullptr;
-  TopoMesh *copy = new TopoMesh(mesh);
+  TopoMesh* copy = new TopoMesh(mesh);
   makeSymmetric(*copy, plane, mirrors);
   return copy;
 }
 
-void makeSymmetricable(TopoMesh &mesh, zoLinear::Plane const &plane,
-                       zo::unordered_set<TopoMeshVertex> &removed) {
+void makeSymmetricable(TopoMesh& mesh, zoLinear::Plane const& plane,
+                       zo::unordered_set<TopoMeshVertex>& removed) {
   removeNegativeHalf(mesh, plane, removed);
   zo::vector<TopoMeshFace> strip;
   zo::vector<char> inStrip(Records::faces(mesh).size(), 0);
@@ -191,7 +191,7 @@ void makeSymmetricable(TopoMesh &mesh, zoLinear::Plane const &plane,
   mirrorAndJoin(mesh, plane, corners, strip, inStrip, map);
 }
 
-void makeSymmetricable(TopoMesh &mesh, zoLinear::Plane const &plane) {
+void makeSymmetricable(TopoMesh& mesh, zoLinear::Plane const& plane) {
   zo::unordered_set<TopoMeshVertex> removed;
   makeSymmetricable(mesh, plane, removed);
 }

@@ -10,9 +10,7 @@
 namespace zoGeom {
 namespace detail {
 
-inline bool stripSplitsWhenReversed(int length) {
-  return length >= 6 && length % 2 == 0;
-}
+inline bool stripSplitsWhenReversed(int length) { return length >= 6 && length % 2 == 0; }
 
 // Points and strips the reversal of a strip of this length writes.
 inline int reversedStripPoints(int length) {

@@ -72,4 +72,4 @@ private:
   std::uint32_t m_stamp = 1u;
 };
 
-}  // namespace zoGeom
+} // namespace zoGeom

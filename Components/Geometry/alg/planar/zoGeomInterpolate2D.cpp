@@ -78,7 +78,7 @@ bool bufferNext(SmoothBuffer& s, zoLinear::Point2Flt& out) {
   return true;
 }
 
-}  // namespace
+} // namespace
 
 Interpolate2D::~Interpolate2D() = default;
 
@@ -232,4 +232,4 @@ bool SmoothInterpolate2D::dir(zoLinear::Vector2Flt& out) { return m_inner->dir(o
 
 void SmoothInterpolate2D::current(zoLinear::Point2Flt& out) { out = m_current; }
 
-}  // namespace zoGeom
+} // namespace zoGeom

@@ -121,4 +121,4 @@ private:
   bool m_firstPoint = true;
 };
 
-}  // namespace zoGeom
+} // namespace zoGeom

@@ -22,15 +22,14 @@ int findInterval(int n, double const* x, double t) {
 }
 
 // Step 5 of both splines: d and b from c.
-void splineFinish(int n, double const* y, double* b, double const* c,
-                  double* d, double const* h) {
+void splineFinish(int n, double const* y, double* b, double const* c, double* d, double const* h) {
   for (int k = 0; k + 1 < n; ++k) {
     d[k] = (c[k + 1] - c[k]) / (3.0 * h[k]);
     b[k] = (y[k + 1] - y[k]) / h[k] - h[k] * (2.0 * c[k] + c[k + 1]) / 3.0;
   }
 }
 
-}  // namespace
+} // namespace
 
 InterpolateAlg::InterpolateAlg() = default;
 
@@ -64,27 +63,27 @@ double InterpolateAlg::evaluate(double x) {
   double* const px = m_x.data();
   double* const py = m_y.data();
   switch (m_hint) {
-    case eNewton:
-      if (m_coef.empty()) {
-        m_coef.resize((size_t)n);
-        divdiff(n, px, py, m_coef.data());
-      }
-      return nf_eval(n, px, m_coef.data(), x);
-    case eLinear:
-      return n < 2 ? py[0] : simpleLinear(n, px, py, x);
-    case eNeville:
+  case eNewton:
+    if (m_coef.empty()) {
+      m_coef.resize((size_t)n);
+      divdiff(n, px, py, m_coef.data());
+    }
+    return nf_eval(n, px, m_coef.data(), x);
+  case eLinear:
+    return n < 2 ? py[0] : simpleLinear(n, px, py, x);
+  case eNeville:
+    return neville(n, px, py, x);
+  default:
+    // The not-a-knot spline through 2 or 3 points is the polynomial through them.
+    if (n < 4)
       return neville(n, px, py, x);
-    default:
-      // The not-a-knot spline through 2 or 3 points is the polynomial through them.
-      if (n < 4)
-        return neville(n, px, py, x);
-      if (m_b.empty()) {
-        m_b.resize((size_t)n);
-        m_c.resize((size_t)n);
-        m_d.resize((size_t)n);
-        cubic_nak(n, px, py, m_b.data(), m_c.data(), m_d.data());
-      }
-      return spline_eval(n, px, py, m_b.data(), m_c.data(), m_d.data(), x);
+    if (m_b.empty()) {
+      m_b.resize((size_t)n);
+      m_c.resize((size_t)n);
+      m_d.resize((size_t)n);
+      cubic_nak(n, px, py, m_b.data(), m_c.data(), m_d.data());
+    }
+    return spline_eval(n, px, py, m_b.data(), m_c.data(), m_d.data(), x);
   }
 }
 
@@ -94,8 +93,8 @@ double InterpolateAlg::neville(int n, double* x, double* y, double t) {
   zo::vector<double> p(y, y + n);
   for (int i = 1; i < n; ++i)
     for (int j = n - 1; j >= i; --j)
-      p[(size_t)j] = ((t - x[j - i]) * p[(size_t)j] - (t - x[j]) * p[(size_t)j - 1]) /
-                     (x[j] - x[j - i]);
+      p[(size_t)j] =
+          ((t - x[j - i]) * p[(size_t)j] - (t - x[j]) * p[(size_t)j - 1]) / (x[j] - x[j - i]);
   return p[(size_t)n - 1];
 }
 
@@ -152,8 +151,8 @@ void InterpolateAlg::cubic_nak(int n, double* x, double* y, double* b, double* c
     h[(size_t)k] = x[k + 1] - x[k];
   for (int k = 0; k < m; ++k) {
     diag[(size_t)k] = 2.0 * (h[(size_t)k] + h[(size_t)k + 1]);
-    rhs[(size_t)k] = 3.0 * (y[k + 2] - y[k + 1]) / h[(size_t)k + 1] -
-                     3.0 * (y[k + 1] - y[k]) / h[(size_t)k];
+    rhs[(size_t)k] =
+        3.0 * (y[k + 2] - y[k + 1]) / h[(size_t)k + 1] - 3.0 * (y[k + 1] - y[k]) / h[(size_t)k];
   }
   for (int k = 0; k + 1 < m; ++k)
     sub[(size_t)k] = super[(size_t)k] = h[(size_t)k + 1];
@@ -185,8 +184,8 @@ void InterpolateAlg::cubic_clamped(int n, double* x, double* y, double* b, doubl
   c[n - 1] = 3.0 * slope1 - 3.0 * (y[n - 1] - y[n - 2]) / h[(size_t)n - 2];
   for (int k = 0; k + 2 < n; ++k) {
     diag[(size_t)k + 1] = 2.0 * (h[(size_t)k] + h[(size_t)k + 1]);
-    c[k + 1] = 3.0 * (y[k + 2] - y[k + 1]) / h[(size_t)k + 1] -
-               3.0 * (y[k + 1] - y[k]) / h[(size_t)k];
+    c[k + 1] =
+        3.0 * (y[k + 2] - y[k + 1]) / h[(size_t)k + 1] - 3.0 * (y[k + 1] - y[k]) / h[(size_t)k];
   }
   tridiagonal(n, sub.data(), diag.data(), super.data(), c);
   splineFinish(n, y, b, c, d, h.data());
@@ -201,4 +200,4 @@ double InterpolateAlg::spline_eval(int n, double* x, double* y, double* b, doubl
   return ((s * d[i] + c[i]) * s + b[i]) * s + y[i];
 }
 
-}  // namespace zoGeom
+} // namespace zoGeom

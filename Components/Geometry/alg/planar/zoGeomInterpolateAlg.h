@@ -17,10 +17,10 @@ class ZO_GEOMALG_API InterpolateAlg : public zo::ReferenceCount {
 public:
   // Any value other than 1, 2 and 3 selects the spline (the int base makes every value valid).
   enum EInterpolationHint : int {
-    eSpline = 0,   // not-a-knot cubic spline, coefficients kept
-    eNeville = 1,  // polynomial through all points, Neville's scheme at every evaluation
-    eNewton = 2,   // polynomial through all points in Newton form, coefficients kept
-    eLinear = 3    // piecewise linear
+    eSpline = 0,  // not-a-knot cubic spline, coefficients kept
+    eNeville = 1, // polynomial through all points, Neville's scheme at every evaluation
+    eNewton = 2,  // polynomial through all points in Newton form, coefficients kept
+    eLinear = 3   // piecewise linear
   };
 
   InterpolateAlg();
@@ -56,8 +56,7 @@ public:
   static void cubic_nak(int n, double* x, double* y, double* b, double* c, double* d);
   static void cubic_clamped(int n, double* x, double* y, double* b, double* c, double* d,
                             double slope0, double slope1);
-  static double spline_eval(int n, double* x, double* y, double* b, double* c, double* d,
-                            double t);
+  static double spline_eval(int n, double* x, double* y, double* b, double* c, double* d, double t);
 
 private:
   zo::vector<zoLinear::Point2Flt> m_points;
@@ -71,4 +70,4 @@ private:
   zo::vector<double> m_d;
 };
 
-}  // namespace zoGeom
+} // namespace zoGeom

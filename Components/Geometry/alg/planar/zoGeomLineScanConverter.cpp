@@ -41,7 +41,7 @@ int toCell(float v, int last, bool up) {
   return static_cast<int>(c);
 }
 
-}  // namespace
+} // namespace
 
 LineScanConverter::LineScanConverter(int width, int height, float margin, Callback callback,
                                      void* user)
@@ -85,7 +85,7 @@ int LineScanConverter::bresenhams(int x0, int y0, int x1, int y1) {
     float const px = static_cast<float>(column) * m_sx + m_offsetX;
     float const py = static_cast<float>(row) * m_sy + m_offsetY;
     double t = zoLinear::projectParam(zoLinear::Point(px, py, 0.0), m_segment);
-    if (!(t > 0.0))  // also NaN: a zero-length segment
+    if (!(t > 0.0)) // also NaN: a zero-length segment
       t = 0.0;
     else if (t > 1.0)
       t = 1.0;
@@ -100,4 +100,4 @@ int LineScanConverter::bresenhams(int x0, int y0, int x1, int y1) {
   return static_cast<int>(dx + 1);
 }
 
-}  // namespace zoGeom
+} // namespace zoGeom

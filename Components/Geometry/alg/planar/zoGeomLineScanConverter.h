@@ -43,4 +43,4 @@ private:
   void* m_user;
 };
 
-}  // namespace zoGeom
+} // namespace zoGeom

@@ -96,7 +96,7 @@ private:
         float const len = std::min(zoLinear::distance(p, q), zoLinear::distance(o, c));
         float const tol = 0.01f * len;
         if (zoLinear::equivalent(p, c, tol) && zoLinear::equivalent(q, o, tol)) {
-          m_used.set(e / 2);  // the chain's last segment backwards
+          m_used.set(e / 2); // the chain's last segment backwards
           continue;
         }
       }
@@ -118,7 +118,7 @@ private:
   zo::vector<int> m_found;
 };
 
-}  // namespace
+} // namespace
 
 MergeSegments::MergeSegments() = default;
 
@@ -130,4 +130,4 @@ void MergeSegments::operator()(zo::vector<zo::Reference<Polyline>>& out,
   Merger(segments, tolerance).run(out);
 }
 
-}  // namespace zoGeom
+} // namespace zoGeom

@@ -27,4 +27,4 @@ public:
                   float tolerance);
 };
 
-}  // namespace zoGeom
+} // namespace zoGeom

@@ -23,11 +23,11 @@ namespace {
 struct DecimateVertex {
   Polyline const* polyline;
   int node;
-  double error;  // -1: not computed
+  double error; // -1: not computed
   int index;
   bool fixed;
   bool removed;
-  int prev;  // kept neighbours
+  int prev; // kept neighbours
   int next;
 };
 
@@ -136,14 +136,14 @@ double removalError(DecimateVertex const& r, Polyline::vertex const* v, double t
   for (int k = r.prev + 1; k < r.next; ++k) {
     double const d = zoLinear::distance(v[k].pos, chord);
     if (!(d <= e))
-      e = d;  // NaN propagates: once met it is kept
+      e = d; // NaN propagates: once met it is kept
     if (!(e < tol))
       break;
   }
   return e;
 }
 
-}  // namespace
+} // namespace
 
 void decimate(Polyline& polyline, double tolerance) {
   int const n = polyline.getNumVertices();
@@ -152,8 +152,8 @@ void decimate(Polyline& polyline, double tolerance) {
   Polyline::vertex const* const v = polyline.getVertices();
   zo::vector<DecimateVertex> recs((size_t)n);
   for (int i = 0; i < n; ++i)
-    recs[(size_t)i] = DecimateVertex{&polyline, -1, -1.0, i, i == 0 || i == n - 1, false, i - 1,
-                                     i + 1};
+    recs[(size_t)i] =
+        DecimateVertex{&polyline, -1, -1.0, i, i == 0 || i == n - 1, false, i - 1, i + 1};
   DecimateHeap heap(recs);
   heap.reserve((size_t)n - 2);
   for (int i = 1; i + 1 < n; ++i) {
@@ -190,4 +190,4 @@ void decimate(Polyline& polyline, double tolerance) {
   polyline.modified();
 }
 
-}  // namespace zoGeom
+} // namespace zoGeom

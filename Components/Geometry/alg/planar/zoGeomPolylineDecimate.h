@@ -19,4 +19,4 @@ class Polyline;
 // once per removal there, so a straight line thins in O(n^2).
 ZO_GEOMALG_API void decimate(Polyline& polyline, double tolerance);
 
-}  // namespace zoGeom
+} // namespace zoGeom

@@ -46,7 +46,7 @@ struct OverlapRun {
   double area;
   Range1d aRange;
   Range1d bRange;
-  double length;  // -1: not computed since the last change
+  double length; // -1: not computed since the last change
   bool forward;
   double gap;
 
@@ -235,7 +235,7 @@ Range3d const& emptyBox() {
   return box;
 }
 
-}  // namespace
+} // namespace
 
 // ------------------------------------------------------------------------------------------------
 
@@ -392,4 +392,4 @@ bool overlap(Polyline const& a, Polyline const& b, double tolerance, double endT
                  maxDistance, length, reversed);
 }
 
-}  // namespace zoGeom
+} // namespace zoGeom

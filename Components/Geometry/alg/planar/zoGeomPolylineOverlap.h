@@ -31,7 +31,6 @@ ZO_GEOMALG_API bool overlap(Polyline const& a, Polyline const& b, double toleran
                             zoLinear::Range1d& rangeB, double& area, double& maxDistance,
                             double& length, bool& reversed);
 
-
 // The bounding boxes of a polyline's segments (box k bounds vertices k and k + 1), with a
 // hierarchy over them by index, built on first use. The boxes are rebuilt when the polyline
 // reports a modification (its modification count) or its vertex count changed. The polyline
@@ -57,8 +56,8 @@ private:
 
   Polyline const* m_polyline = nullptr;
   zo::vector<zoLinear::Range3d> m_boxes;
-  zo::vector<zoLinear::Range3d> m_nodes;  // hierarchy over index ranges, root at 1
+  zo::vector<zoLinear::Range3d> m_nodes; // hierarchy over index ranges, root at 1
   unsigned m_modifications = 0;
 };
 
-}  // namespace zoGeom
+} // namespace zoGeom

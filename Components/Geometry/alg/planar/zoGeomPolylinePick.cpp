@@ -25,7 +25,7 @@ constexpr double kFar2 = 1e300;
 // The point of segment i (vertex i-1 to i) at segment coordinate t, clamped to the segment,
 // with its polyline parameter.
 Point segmentPoint(Polyline::vertex const* v, int i, double t, double& param) {
-  if (!(t > 0.0)) {  // also NaN: a zero-length segment
+  if (!(t > 0.0)) { // also NaN: a zero-length segment
     param = v[i - 1].param;
     return v[i - 1].pos;
   }
@@ -37,7 +37,7 @@ Point segmentPoint(Polyline::vertex const* v, int i, double t, double& param) {
   return zoLinear::ParamLine(v[i - 1].pos, v[i].pos).eval(t);
 }
 
-}  // namespace
+} // namespace
 
 PolylineIntersectPt::PolylineIntersectPt() = default;
 
@@ -67,8 +67,8 @@ bool PolylineIntersectPt::intersect(zoLinear::ParamLine const& ray, double& s, d
     if (filter && !filter(*this, rs, p))
       continue;
     double const d = zoLinear::distance2(p, c);
-    if (d < best || (found && std::fabs(d - best) < zoLinear::epsilonTol &&
-                     std::fabs(bestS) > std::fabs(rs))) {
+    if (d < best ||
+        (found && std::fabs(d - best) < zoLinear::epsilonTol && std::fabs(bestS) > std::fabs(rs))) {
       best = d;
       bestS = rs;
       s = rs;
@@ -195,4 +195,4 @@ void polylineTransform(Polyline& polyline, zoLinear::AffineMatrix const& matrix)
   polyline.modified();
 }
 
-}  // namespace zoGeom
+} // namespace zoGeom

@@ -81,4 +81,4 @@ private:
 // Moves every vertex by the matrix (parameters unchanged), then calls the polyline's modified().
 ZO_GEOMALG_API void polylineTransform(Polyline& polyline, zoLinear::AffineMatrix const& matrix);
 
-}  // namespace zoGeom
+} // namespace zoGeom

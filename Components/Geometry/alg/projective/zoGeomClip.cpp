@@ -54,7 +54,9 @@ void axisTable(int outcode, int& count, int& mask) {
 }
 
 // The sign of a's side of axis k: -1 beyond its negative face, else +1.
-float sideOf(Vertex const& a, int k) { return (a.outcode & kAxisBits[k] & kNegativeBits) ? -1.0f : 1.0f; }
+float sideOf(Vertex const& a, int k) {
+  return (a.outcode & kAxisBits[k] & kNegativeBits) ? -1.0f : 1.0f;
+}
 
 zoLinear::HPoint toHPoint(Vertex const& v) { return zoLinear::HPoint(v.x, v.y, v.z, v.w); }
 

@@ -17,12 +17,18 @@ namespace {
 double planeDistance(double const* v, ClipBox const& box, int p) {
   double const w = v[3];
   switch (p) {
-  case 0: return box.xmin * w - v[0];
-  case 1: return v[0] - box.xmax * w;
-  case 2: return box.ymin * w - v[1];
-  case 3: return v[1] - box.ymax * w;
-  case 4: return box.zmin * w - v[2];
-  default: return v[2] - box.zmax * w;
+  case 0:
+    return box.xmin * w - v[0];
+  case 1:
+    return v[0] - box.xmax * w;
+  case 2:
+    return box.ymin * w - v[1];
+  case 3:
+    return v[1] - box.ymax * w;
+  case 4:
+    return box.zmin * w - v[2];
+  default:
+    return v[2] - box.zmax * w;
   }
 }
 

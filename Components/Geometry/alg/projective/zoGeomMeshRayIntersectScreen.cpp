@@ -15,8 +15,8 @@
 
 #include "Base/zoUtil/zoUtilThreadPool.h"
 #include "Geometry/alg/mesh/zoGeomMeshIterators.h"
-#include "Geometry/alg/zoGeomPoolBySizePrivate.h"
 #include "Geometry/alg/spatial/zoGeomRayTriangle.h"
+#include "Geometry/alg/zoGeomPoolBySizePrivate.h"
 #include "Geometry/defs/zoGeomCompactMesh.h"
 #include "Geometry/defs/zoGeomMeshSequence.h"
 
@@ -82,8 +82,8 @@ private:
       double const inv = 1.0 / (((x * m[3] + y * m[7]) + z * m[11]) + m[15]);
       double const sx = (((x * m[0] + y * m[4]) + z * m[8]) + m[12]) * inv;
       double const sy = (((x * m[1] + y * m[5]) + z * m[9]) + m[13]) * inv;
-      unsigned const code = (sx < xmin ? 1u : (sx > xmax ? 2u : 0u)) |
-                            (sy < ymin ? 4u : (sy > ymax ? 8u : 0u));
+      unsigned const code =
+          (sx < xmin ? 1u : (sx > xmax ? 2u : 0u)) | (sy < ymin ? 4u : (sy > ymax ? 8u : 0u));
       m_outcodes[i] = static_cast<std::uint8_t>(code);
       all &= code;
     }
@@ -291,11 +291,11 @@ MeshCoord pickIndexed(float const* vertices, int numVertices, int const* triangl
                       PickLine const& line) {
   float xmin, xmax, ymin, ymax;
   integerSquare(x, y, r, xmin, xmax, ymin, ymax);
-  return pick<RawTriIterator>(vertices, numVertices, 3, zoLinear::ProjMatrix(m), xmin, xmax, ymin,
-                              ymax, line, [&] {
-                                return zo::Reference<RawTriIterator>(
-                                    new RawTriIterator(numTriangles, triangles));
-                              })
+  return pick<RawTriIterator>(
+             vertices, numVertices, 3, zoLinear::ProjMatrix(m), xmin, xmax, ymin, ymax, line,
+             [&] {
+               return zo::Reference<RawTriIterator>(new RawTriIterator(numTriangles, triangles));
+             })
       .coord;
 }
 

@@ -25,7 +25,7 @@ int roundedIndex(float v, int lo, int hi, bool up) {
     return lo;
   if (!(v < static_cast<float>(hi)))
     return hi;
-  int const i = static_cast<int>(v);  // v > 0: truncation is floor
+  int const i = static_cast<int>(v); // v > 0: truncation is floor
   return up && static_cast<float>(i) < v ? i + 1 : i;
 }
 int floorIndex(float v, int lo, int hi) { return roundedIndex(v, lo, hi, false); }
@@ -55,12 +55,12 @@ bool covered(zoLinear::Point2Flt const& p, zoLinear::Point2Flt const& a,
   }
   if (!(s > -kNearEdge && t > -kNearEdge && 1.0f - s - t > -kNearEdge))
     return false;
-  if (isPointInTriangleDefinitive(p, b, c, a, s, t)) {  // t: weight of c, s: of a
+  if (isPointInTriangleDefinitive(p, b, c, a, s, t)) { // t: weight of c, s: of a
     wb = 1.0f - s - t;
     wc = t;
     return true;
   }
-  if (isPointInTriangleDefinitive(p, c, a, b, s, t)) {  // t: weight of a, s: of b
+  if (isPointInTriangleDefinitive(p, c, a, b, s, t)) { // t: weight of a, s: of b
     wb = s;
     wc = 1.0f - s - t;
     return true;

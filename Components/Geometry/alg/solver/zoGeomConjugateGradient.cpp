@@ -40,7 +40,7 @@ inline double rowTimes(SparsePacked const& a, int i, double const* v) {
   return s;
 }
 
-}  // namespace
+} // namespace
 
 ConjugateGradient::ConjugateGradient(int n)
     : m_A(n), m_b(n), m_x(n), m_p(n), m_r(n), m_q(n), m_z(n),
@@ -197,4 +197,4 @@ double ConjugateGradient::getResidualInfinityNorm() const {
   return r.infinityNorm();
 }
 
-}  // namespace zoGeom
+} // namespace zoGeom

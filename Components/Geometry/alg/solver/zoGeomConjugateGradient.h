@@ -120,4 +120,4 @@ private:
   std::unique_ptr<zo::ImplBase> m_system;
 };
 
-}  // namespace zoGeom
+} // namespace zoGeom

@@ -218,7 +218,7 @@ private:
   zo::vector<long> m_colPos;
 };
 
-}  // namespace
+} // namespace
 
 IncompleteCholeskyPreconditioner::IncompleteCholeskyPreconditioner(SparseMatrix const& a)
     : m_lower(a.size()), m_upper(a.size()) {
@@ -272,4 +272,4 @@ void IncompleteCholeskyPreconditioner::applyInverse(NVector const& r, NVector& z
     f.upper.substitute(j, pz);
 }
 
-}  // namespace zoGeom
+} // namespace zoGeom

@@ -67,4 +67,4 @@ private:
   std::unique_ptr<zo::ImplBase> m_packed;
 };
 
-}  // namespace zoGeom
+} // namespace zoGeom

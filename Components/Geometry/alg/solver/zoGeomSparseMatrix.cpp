@@ -22,7 +22,7 @@ inline double rowTimes(zo::vector<SparseElement> const& row, double const* x) {
   return s;
 }
 
-}  // namespace
+} // namespace
 
 // ---- NVector ----
 
@@ -274,7 +274,7 @@ void SparseMatrix::getMatrixTimesVector(NVector const& x, NVector& y) const {
 }
 
 void SparseMatrix::getVectorMinusMatrixTimesVector(NVector const& b, NVector const& x,
-                                                    NVector& r) const {
+                                                   NVector& r) const {
   assert(b.size() >= m_n && x.size() >= m_n && r.size() >= m_n);
   if (b.size() < m_n || x.size() < m_n || r.size() < m_n)
     return;
@@ -351,4 +351,4 @@ std::ostream& operator<<(std::ostream& os, SparseMatrix const& m) {
   return os << "\n}";
 }
 
-}  // namespace zoGeom
+} // namespace zoGeom

@@ -154,4 +154,4 @@ private:
 // 0 or more or " " before a negative one, each as "%.10f"; then "\n}".
 ZO_GEOMALG_API std::ostream& operator<<(std::ostream& os, SparseMatrix const& m);
 
-}  // namespace zoGeom
+} // namespace zoGeom

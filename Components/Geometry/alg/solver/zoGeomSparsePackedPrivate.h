@@ -48,4 +48,4 @@ public:
   zo::vector<double> value;
 };
 
-}  // namespace zoGeom
+} // namespace zoGeom

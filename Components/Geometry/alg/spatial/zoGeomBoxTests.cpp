@@ -33,7 +33,8 @@ bool intersects(BoundingBox const& b, Sphere const& s) {
 
 int intersects(BoundingBox const& b, zoLinear::Plane const& pl) {
   // An empty box holds no point, so it lies (vacuously) on the positive side.
-  if (!b.isValid()) return 1;
+  if (!b.isValid())
+    return 1;
   zoLinear::PointFlt c;
   double r = 0.0;
   for (int k = 0; k < 3; ++k) {
@@ -42,13 +43,16 @@ int intersects(BoundingBox const& b, zoLinear::Plane const& pl) {
     r += half * std::fabs(pl.normal[k]);
   }
   double const e = pl.eval(zoLinear::Point(c));
-  if (e - r > 0.0) return 1;
-  if (e + r < 0.0) return -1;
+  if (e - r > 0.0)
+    return 1;
+  if (e + r < 0.0)
+    return -1;
   return 0;
 }
 
 bool intersects(BoundingBox const& b, Frustum const& f) {
-  if (!b.isValid()) return false;
+  if (!b.isValid())
+    return false;
   double const lo[3] = {b[0], b[1], b[2]};
   double const hi[3] = {b[3], b[4], b[5]};
 
@@ -58,13 +62,21 @@ bool intersects(BoundingBox const& b, Frustum const& f) {
     zoLinear::Point const& p = f.getCorner(i);
     bool inside = true;
     for (int k = 0; k < 3; ++k) {
-      if (p[k] < lo[k]) { ++beyond[k]; inside = false; }
-      if (p[k] > hi[k]) { ++beyond[k + 3]; inside = false; }
+      if (p[k] < lo[k]) {
+        ++beyond[k];
+        inside = false;
+      }
+      if (p[k] > hi[k]) {
+        ++beyond[k + 3];
+        inside = false;
+      }
     }
-    if (inside) break;
+    if (inside)
+      break;
   }
   for (int j = 0; j < 6; ++j)
-    if (beyond[j] == 8) return false;
+    if (beyond[j] == 8)
+      return false;
 
   for (int j = 0; j < 6; ++j) {
     zoLinear::Plane const& pl = f.getPlane(j);
@@ -74,7 +86,8 @@ bool intersects(BoundingBox const& b, Frustum const& f) {
                               (h & 4) ? hi[2] : lo[2]);
       allOutside = pl.eval(x) > 0.0;
     }
-    if (allOutside) return false;
+    if (allOutside)
+      return false;
   }
   return true;
 }
@@ -83,10 +96,13 @@ using detail::boxInterval;
 using detail::crossAxis;
 
 bool intersects(BoundingBox const& b, float const* a, float const* c) {
-  if (!b.isValid()) return false;
+  if (!b.isValid())
+    return false;
   for (int k = 0; k < 3; ++k) {
-    if (a[k] < b[k] && c[k] < b[k]) return false;
-    if (a[k] > b[k + 3] && c[k] > b[k + 3]) return false;
+    if (a[k] < b[k] && c[k] < b[k])
+      return false;
+    if (a[k] > b[k + 3] && c[k] > b[k + 3])
+      return false;
   }
   float const d[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
   float const lo[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
@@ -96,7 +112,8 @@ bool intersects(BoundingBox const& b, float const* a, float const* c) {
     crossAxis(d, k, n);
     float mn, mx;
     boxInterval(lo, hi, n, mn, mx);
-    if (!(mn <= 0.0f && 0.0f <= mx)) return false;  // the segment projects to 0
+    if (!(mn <= 0.0f && 0.0f <= mx))
+      return false; // the segment projects to 0
   }
   return true;
 }
@@ -106,12 +123,17 @@ bool intersects(BoundingBox const& b, float const* c0, float const* c1, float co
 }
 
 void SceneBoundingBox::addItemBox(BoundingBox const& b) {
-  if (!b.isValid()) return;
+  if (!b.isValid())
+    return;
   for (int k = 0; k < 3; ++k) {
-    if (b[k] < m_tracked[k]) m_tracked[k] = b[k];
-    if (b[k + 3] > m_tracked[k + 3]) m_tracked[k + 3] = b[k + 3];
-    if (b[k] < m_scene[k]) m_scene[k] = b[k];
-    if (b[k + 3] > m_scene[k + 3]) m_scene[k + 3] = b[k + 3];
+    if (b[k] < m_tracked[k])
+      m_tracked[k] = b[k];
+    if (b[k + 3] > m_tracked[k + 3])
+      m_tracked[k + 3] = b[k + 3];
+    if (b[k] < m_scene[k])
+      m_scene[k] = b[k];
+    if (b[k + 3] > m_scene[k + 3])
+      m_scene[k + 3] = b[k + 3];
   }
 }
 
@@ -119,9 +141,11 @@ void SceneBoundingBox::removeItemBox(BoundingBox const& b) {
   for (int k = 0; k < 3; ++k) {
     float& lo = m_tracked[k];
     float& hi = m_tracked[k + 3];
-    if (!(lo <= hi)) continue;
+    if (!(lo <= hi))
+      continue;
     float const a = b[k], c = b[k + 3];
-    if (!(c >= lo && a <= hi)) continue;
+    if (!(c >= lo && a <= hi))
+      continue;
     bool const atLo = a == lo, atHi = c == hi;
     if (atLo && atHi) {
       lo = FLT_MAX;
@@ -138,4 +162,4 @@ bool SceneBoundingBox::known() const {
   return equivalent(m_tracked, m_scene, zoLinear::epsilonTolFlt);
 }
 
-}  // namespace zoGeom
+} // namespace zoGeom

@@ -21,7 +21,8 @@ ZO_GEOMALG_API void project(BoundingBox const& b, zoLinear::VectorFlt const& d, 
 // min <= p <= max on all three axes; false for the empty box and for a NaN coordinate.
 inline bool contains(BoundingBox const& b, zoLinear::PointFlt const& p) {
   for (int k = 0; k < 3; ++k)
-    if (!(b[k] <= p[k] && p[k] <= b[k + 3])) return false;
+    if (!(b[k] <= p[k] && p[k] <= b[k + 3]))
+      return false;
   return true;
 }
 
@@ -50,12 +51,15 @@ inline unsigned childBoxesMeeting(BoundingBox const& node, BoundingBox const& b)
   for (int k = 0; k < 3; ++k) {
     float const lo = node[k], hi = node[k + 3];
     float const mid = Octree::splitValue(lo, hi);
-    if (lo <= mid && lo <= b[k + 3] && b[k] <= mid) lower |= 1u << k;
-    if (mid <= hi && mid <= b[k + 3] && b[k] <= hi) upper |= 1u << k;
+    if (lo <= mid && lo <= b[k + 3] && b[k] <= mid)
+      lower |= 1u << k;
+    if (mid <= hi && mid <= b[k + 3] && b[k] <= hi)
+      upper |= 1u << k;
   }
   unsigned mask = 0;
   for (unsigned c = 0; c < 8; ++c)
-    if ((((c & upper) | (~c & lower)) & 7u) == 7u) mask |= 1u << c;
+    if ((((c & upper) | (~c & lower)) & 7u) == 7u)
+      mask |= 1u << c;
   return mask;
 }
 
@@ -79,9 +83,21 @@ inline void boxInterval(float const* lo, float const* hi, float const* n, float&
 // d x e_k for the coordinate axis k.
 inline void crossAxis(float const* d, int k, float* n) {
   switch (k) {
-  case 0: n[0] = 0.0f; n[1] = d[2]; n[2] = -d[1]; break;
-  case 1: n[0] = -d[2]; n[1] = 0.0f; n[2] = d[0]; break;
-  default: n[0] = d[1]; n[1] = -d[0]; n[2] = 0.0f; break;
+  case 0:
+    n[0] = 0.0f;
+    n[1] = d[2];
+    n[2] = -d[1];
+    break;
+  case 1:
+    n[0] = -d[2];
+    n[1] = 0.0f;
+    n[2] = d[0];
+    break;
+  default:
+    n[0] = d[1];
+    n[1] = -d[0];
+    n[2] = 0.0f;
+    break;
   }
 }
 } // namespace detail
@@ -114,26 +130,34 @@ public:
     n[2] = e[0][0] * e[1][1] - e[0][1] * e[1][0];
     for (int k = 0; k < 3; ++k) {
       float tmn = 0.0f, tmx = 0.0f;
-      if (e[0][k] < tmn) tmn = e[0][k];
-      if (e[0][k] > tmx) tmx = e[0][k];
-      if (e[1][k] < tmn) tmn = e[1][k];
-      if (e[1][k] > tmx) tmx = e[1][k];
+      if (e[0][k] < tmn)
+        tmn = e[0][k];
+      if (e[0][k] > tmx)
+        tmx = e[0][k];
+      if (e[1][k] < tmn)
+        tmn = e[1][k];
+      if (e[1][k] > tmx)
+        tmx = e[1][k];
       m_amn[k] = tmn;
       m_amx[k] = tmx;
     }
   }
 
   bool meets(BoundingBox const& b) const {
-    if (!b.isValid()) return false;
-    if (holds(b, m_c0)) return true;
+    if (!b.isValid())
+      return false;
+    if (holds(b, m_c0))
+      return true;
     float const lo[3] = {b[0] - m_c0[0], b[1] - m_c0[1], b[2] - m_c0[2]};
     float const hi[3] = {b[3] - m_c0[0], b[4] - m_c0[1], b[5] - m_c0[2]};
     for (int k = 0; k < 3; ++k)
-      if (m_amn[k] > hi[k] || lo[k] > m_amx[k]) return false;
+      if (m_amn[k] > hi[k] || lo[k] > m_amx[k])
+        return false;
     for (int a = 0; a < 9; ++a) {
       float bmn, bmx;
       detail::boxInterval(lo, hi, m_axes[a], bmn, bmx);
-      if (m_tmn[a] > bmx || bmn > m_tmx[a]) return false;
+      if (m_tmn[a] > bmx || bmn > m_tmx[a])
+        return false;
     }
     float bmn, bmx;
     detail::boxInterval(lo, hi, m_axes[9], bmn, bmx);
@@ -149,16 +173,19 @@ public:
 
 private:
   // The interval of n . x over the triangle 0, e0, e1.
-  static void interval(float const* n, float const* e0, float const* e1, float& tmn,
-                       float& tmx) {
+  static void interval(float const* n, float const* e0, float const* e1, float& tmn, float& tmx) {
     float const p1 = (n[0] * e0[0] + n[1] * e0[1]) + n[2] * e0[2];
     float const p2 = (n[0] * e1[0] + n[1] * e1[1]) + n[2] * e1[2];
     tmn = 0.0f;
     tmx = 0.0f;
-    if (p1 < tmn) tmn = p1;
-    if (p1 > tmx) tmx = p1;
-    if (p2 < tmn) tmn = p2;
-    if (p2 > tmx) tmx = p2;
+    if (p1 < tmn)
+      tmn = p1;
+    if (p1 > tmx)
+      tmx = p1;
+    if (p2 < tmn)
+      tmn = p2;
+    if (p2 > tmx)
+      tmx = p2;
   }
 
   float m_c0[3] = {};
@@ -196,4 +223,4 @@ private:
   BoundingBox m_scene;
 };
 
-}  // namespace zoGeom
+} // namespace zoGeom

@@ -48,42 +48,49 @@ struct HullKey {
 // Points equal to the pivot come first.
 struct HullAngleLess {
   bool operator()(HullKey const& a, HullKey const& b) const {
-    if (a.angle != b.angle) return a.angle < b.angle;
-    if (a.dist2 != b.dist2) return a.dist2 < b.dist2;
+    if (a.angle != b.angle)
+      return a.angle < b.angle;
+    if (a.dist2 != b.dist2)
+      return a.dist2 < b.dist2;
     return a.index < b.index;
   }
 };
 
 bool isFinite(Point2 const& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
-}  // namespace
+} // namespace
 
 bool convexHull2d(zo::vector<Point2> const& points, zo::vector<int>& hull) {
   hull.clear();
   int const n = static_cast<int>(points.size());
   if (n <= 2) {
-    for (int i = 0; i < n; ++i) hull.push_back(i);
+    for (int i = 0; i < n; ++i)
+      hull.push_back(i);
     return true;
   }
   int pivot = -1;
   for (int i = 0; i < n; ++i) {
     Point2 const& p = points[i];
-    if (!isFinite(p)) continue;
+    if (!isFinite(p))
+      continue;
     if (pivot < 0 || p.y < points[pivot].y || (p.y == points[pivot].y && p.x > points[pivot].x))
       pivot = i;
   }
-  if (pivot < 0) return false;
+  if (pivot < 0)
+    return false;
   Point2 const o = points[pivot];
   zo::vector<HullKey> keys;
   keys.reserve(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) {
     Point2 const& p = points[i];
-    if (i == pivot || !isFinite(p)) continue;
+    if (i == pivot || !isFinite(p))
+      continue;
     double const dx = p.x - o.x, dy = p.y - o.y;
     double const sum = std::fabs(dx) + dy;
     // A difference may overflow to infinity: the ratio of two infinities is NaN, taken as 0.
     double angle = sum > 0.0 ? -dx / sum : -std::numeric_limits<double>::infinity();
-    if (angle != angle) angle = 0.0;
+    if (angle != angle)
+      angle = 0.0;
     keys.push_back(HullKey{angle, dx * dx + dy * dy, i});
   }
   std::sort(keys.begin(), keys.end(), HullAngleLess());
@@ -113,7 +120,8 @@ bool convexHull2d(zo::vector<Point2> const& points, zo::vector<int>& hull) {
   }
   hull.push_back(pivot);
   for (int k = 0; k < m; ++k) {
-    if (removed[k]) continue;
+    if (removed[k])
+      continue;
     Point2 const& p = points[keys[k].index];
     while (hull.size() > 1 &&
            orient2d(p, points[hull[hull.size() - 2]], points[hull.back()], 0.0) != 1)
@@ -125,9 +133,11 @@ bool convexHull2d(zo::vector<Point2> const& points, zo::vector<int>& hull) {
 
 bool convexHull2d(zo::vector<Point2> const& points, zo::vector<Point2>& hull) {
   zo::vector<int> index;
-  if (!convexHull2d(points, index)) return false;
+  if (!convexHull2d(points, index))
+    return false;
   hull.resize(index.size());
-  for (std::size_t i = 0; i < index.size(); ++i) hull[i] = points[index[i]];
+  for (std::size_t i = 0; i < index.size(); ++i)
+    hull[i] = points[index[i]];
   return true;
 }
 
@@ -137,7 +147,8 @@ template <class Line>
 bool hullOfPolylines(zo::vector<Line const*> const& polylines, zo::vector<zoLinear::Point>& out) {
   std::size_t total = 0;
   for (Line const* l : polylines)
-    if (l) total += static_cast<std::size_t>(l->getNumVertices());
+    if (l)
+      total += static_cast<std::size_t>(l->getNumVertices());
   zo::vector<Point2> points;
   points.reserve(total);
   for (Line const* l : polylines)
@@ -145,13 +156,15 @@ bool hullOfPolylines(zo::vector<Line const*> const& polylines, zo::vector<zoLine
       for (int i = 0; i < l->getNumVertices(); ++i)
         points.emplace_back(l->getVertex(i).pos.x, l->getVertex(i).pos.y);
   zo::vector<Point2> hull;
-  if (!convexHull2d(points, hull)) return false;
+  if (!convexHull2d(points, hull))
+    return false;
   out.resize(hull.size());
-  for (std::size_t i = 0; i < hull.size(); ++i) out[i] = zoLinear::Point(hull[i].x, hull[i].y, 0.0);
+  for (std::size_t i = 0; i < hull.size(); ++i)
+    out[i] = zoLinear::Point(hull[i].x, hull[i].y, 0.0);
   return true;
 }
 
-}  // namespace
+} // namespace
 
 bool convexHull2d(zo::vector<Polyline const*> const& polylines, zo::vector<zoLinear::Point>& hull) {
   return hullOfPolylines(polylines, hull);
@@ -162,4 +175,4 @@ bool convexHull2d(zo::vector<Polyline2d const*> const& polylines,
   return hullOfPolylines(polylines, hull);
 }
 
-}  // namespace zoGeom
+} // namespace zoGeom

@@ -18,8 +18,7 @@ class Polyline2d;
 // NaN or infinite coordinate are left out of a larger set. Collinear points give the two ends,
 // identical ones two equal points. False (the output then holds what was found) only when
 // fewer than two finite points remain.
-ZO_GEOMALG_API bool convexHull2d(zo::vector<zoLinear::Point2> const& points,
-                                 zo::vector<int>& hull);
+ZO_GEOMALG_API bool convexHull2d(zo::vector<zoLinear::Point2> const& points, zo::vector<int>& hull);
 
 // The hull's points in hull order; on false the output is untouched.
 ZO_GEOMALG_API bool convexHull2d(zo::vector<zoLinear::Point2> const& points,
@@ -32,4 +31,4 @@ ZO_GEOMALG_API bool convexHull2d(zo::vector<Polyline const*> const& polylines,
 ZO_GEOMALG_API bool convexHull2d(zo::vector<Polyline2d const*> const& polylines,
                                  zo::vector<zoLinear::Point>& hull);
 
-}  // namespace zoGeom
+} // namespace zoGeom

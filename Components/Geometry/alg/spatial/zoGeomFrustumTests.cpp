@@ -24,32 +24,38 @@ bool hasNaN(zoLinear::Point const& p) {
   return std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z);
 }
 
-}  // namespace
+} // namespace
 
 bool contains(Frustum const& f, zoLinear::Point const& p) {
-  if (hasNaN(p)) return false;
+  if (hasNaN(p))
+    return false;
   for (int j = 0; j < 6; ++j)
-    if (f.getPlane(j).eval(p) > 0.0) return false;
+    if (f.getPlane(j).eval(p) > 0.0)
+      return false;
   return true;
 }
 
 bool pointFrustumIntersect(zoLinear::Point const& p, Frustum const& f) {
-  if (hasNaN(p)) return false;
+  if (hasNaN(p))
+    return false;
   for (int j = 0; j < 6; ++j)
-    if (zoLinear::isAbove(p, f.getPlane(j), zoLinear::epsilonTol)) return false;
+    if (zoLinear::isAbove(p, f.getPlane(j), zoLinear::epsilonTol))
+      return false;
   return true;
 }
 
 bool lineFrustumIntersect(zoLinear::PointFlt const& a, zoLinear::PointFlt const& b,
                           Frustum const& f, zoLinear::PointFlt& out) {
   zoLinear::Point const pa(a), pb(b);
-  if (hasNaN(pa) || hasNaN(pb)) return false;
+  if (hasNaN(pa) || hasNaN(pb))
+    return false;
   bool aInside = true, bInside = true;
   for (int j = 0; j < 6; ++j) {
     zoLinear::Plane const& pl = f.getPlane(j);
     bool const aAbove = zoLinear::isAbove(pa, pl, zoLinear::epsilonTol);
     bool const bAbove = zoLinear::isAbove(pb, pl, zoLinear::epsilonTol);
-    if (aAbove && bAbove) return false;
+    if (aAbove && bAbove)
+      return false;
     aInside = aInside && !aAbove;
     bInside = bInside && !bAbove;
   }
@@ -89,4 +95,4 @@ bool lineFrustumIntersect(zoLinear::PointFlt const& a, zoLinear::PointFlt const&
   return lineFrustumIntersect(a, b, f, scratch);
 }
 
-}  // namespace zoGeom
+} // namespace zoGeom

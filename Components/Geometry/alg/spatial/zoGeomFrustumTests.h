@@ -25,4 +25,4 @@ ZO_GEOMALG_API bool lineFrustumIntersect(zoLinear::PointFlt const& a, zoLinear::
 ZO_GEOMALG_API bool lineFrustumIntersect(zoLinear::PointFlt const& a, zoLinear::PointFlt const& b,
                                          Frustum const& f);
 
-}  // namespace zoGeom
+} // namespace zoGeom

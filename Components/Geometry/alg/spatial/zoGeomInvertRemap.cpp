@@ -23,16 +23,20 @@ bool invertRemap(Remap const& remap, ArrayOfSets& sets) {
   int numPairs = 0;
   int largest = -1;
   for (int j = 0; j < n; ++j) {
-    if (map[j] < 0) continue;
+    if (map[j] < 0)
+      continue;
     ++numPairs;
-    if (map[j] > largest) largest = map[j];
+    if (map[j] > largest)
+      largest = map[j];
   }
   // largest + 1 sets would overflow int.
-  if (numPairs == 0 || largest == INT_MAX) return false;
+  if (numPairs == 0 || largest == INT_MAX)
+    return false;
   zo::vector<int> pairs(2 * (size_t)numPairs);
   int k = 0;
   for (int j = 0; j < n; ++j) {
-    if (map[j] < 0) continue;
+    if (map[j] < 0)
+      continue;
     pairs[k++] = map[j];
     pairs[k++] = j;
   }
@@ -42,4 +46,4 @@ bool invertRemap(Remap const& remap, ArrayOfSets& sets) {
   return true;
 }
 
-}  // namespace zoGeom
+} // namespace zoGeom

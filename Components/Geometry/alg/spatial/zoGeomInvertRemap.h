@@ -17,4 +17,4 @@ class Remap;
 // is not representable): false, sets untouched.
 ZO_GEOMALG_API bool invertRemap(Remap const& remap, ArrayOfSets& sets);
 
-}  // namespace zoGeom
+} // namespace zoGeom

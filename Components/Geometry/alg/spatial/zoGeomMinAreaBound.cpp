@@ -55,7 +55,8 @@ void advance(zo::vector<Point> const& hull, zoLinear::Line const& line, int sign
   for (int step = 0; step < n; ++step) {
     int const next = (index + 1) % n;
     double const v = param(line, hull[next]);
-    if (!(sign * v < sign * value)) break;
+    if (!(sign * v < sign * value))
+      break;
     index = next;
     value = v;
   }
@@ -80,8 +81,10 @@ Rect2 caliperRect(CaliperState const& s) {
 void rectStartCorner(Rect2& r) {
   int ix = 0, iy = 0;
   for (int k = 1; k < 4; ++k) {
-    if (r.corner[k].x < r.corner[ix].x) ix = k;
-    if (r.corner[k].y < r.corner[iy].y) iy = k;
+    if (r.corner[k].x < r.corner[ix].x)
+      ix = k;
+    if (r.corner[k].y < r.corner[iy].y)
+      iy = k;
   }
   int start = iy;
   if (ix != iy) {
@@ -90,10 +93,12 @@ void rectStartCorner(Rect2& r) {
       v.normalize();
       return zoLinear::dot(Vector(v.x, v.y, 0.0), zoLinear::Normal::unitX);
     };
-    if (along(ix) > along(iy)) start = ix;
+    if (along(ix) > along(iy))
+      start = ix;
   }
   Rect2 const old = r;
-  for (int k = 0; k < 4; ++k) r.corner[k] = old.corner[(start + k) % 4];
+  for (int k = 0; k < 4; ++k)
+    r.corner[k] = old.corner[(start + k) % 4];
 }
 
 // Four sides within 1e-6 of their mean: the axis-aligned square of that side about the centre,
@@ -106,9 +111,11 @@ void snapSquare(Rect2& r) {
   }
   mean *= 0.25;
   for (double s : side)
-    if (!(std::fabs(s - mean) <= 1e-6)) return;
+    if (!(std::fabs(s - mean) <= 1e-6))
+      return;
   double cx = 0.0, cy = 0.0;
-  for (Point2 const& c : r.corner) cx += c.x, cy += c.y;
+  for (Point2 const& c : r.corner)
+    cx += c.x, cy += c.y;
   cx *= 0.25;
   cy *= 0.25;
   double const h = 0.5 * mean;
@@ -155,10 +162,12 @@ void boundOfHull(zo::vector<Point> const& hull, bool found, double margin, Rect2
   }
   Rect2 r;
   if (n == 1) {
-    for (Point2& c : r.corner) c = Point2(hull[0].x, hull[0].y);
+    for (Point2& c : r.corner)
+      c = Point2(hull[0].x, hull[0].y);
     ratio = 1.0f;
   } else if (n == 2) {
-    for (int k = 0; k < 4; ++k) r.corner[k] = Point2(hull[k & 1].x, hull[k & 1].y);
+    for (int k = 0; k < 4; ++k)
+      r.corner[k] = Point2(hull[k & 1].x, hull[k & 1].y);
     ratio = FLT_MAX;
   } else {
     CaliperState s;
@@ -167,10 +176,14 @@ void boundOfHull(zo::vector<Point> const& hull, bool found, double margin, Rect2
     s.min4 = s.max4 = param(s.line4, hull[0]);
     for (int i = 1; i < n; ++i) {
       double const a = param(s.line3, hull[i]), b = param(s.line4, hull[i]);
-      if (a < s.min3) s.min3 = a, s.iMin3 = i;
-      if (a > s.max3) s.max3 = a, s.iMax3 = i;
-      if (b < s.min4) s.min4 = b, s.iMin4 = i;
-      if (b > s.max4) s.max4 = b, s.iMax4 = i;
+      if (a < s.min3)
+        s.min3 = a, s.iMin3 = i;
+      if (a > s.max3)
+        s.max3 = a, s.iMax3 = i;
+      if (b < s.min4)
+        s.min4 = b, s.iMin4 = i;
+      if (b > s.max4)
+        s.max4 = b, s.iMax4 = i;
     }
     CaliperState best = s;
     double largest = s.area();
@@ -191,11 +204,12 @@ void boundOfHull(zo::vector<Point> const& hull, bool found, double margin, Rect2
     rectStartCorner(r);
   }
   snapSquare(r);
-  if (margin != 0.0) growRect(r, margin);
+  if (margin != 0.0)
+    growRect(r, margin);
   rect = r;
 }
 
-}  // namespace
+} // namespace
 
 void minAreaBound(zo::vector<Polyline2d const*> const& polylines, double margin, Rect2& rect,
                   float& ratio) {
@@ -211,4 +225,4 @@ void minAreaBound(zo::vector<Polyline const*> const& polylines, double margin, R
   boundOfHull(hull, found, margin, rect, ratio);
 }
 
-}  // namespace zoGeom
+} // namespace zoGeom

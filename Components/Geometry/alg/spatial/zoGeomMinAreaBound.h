@@ -21,4 +21,4 @@ ZO_GEOMALG_API void minAreaBound(zo::vector<Polyline2d const*> const& polylines,
 ZO_GEOMALG_API void minAreaBound(zo::vector<Polyline const*> const& polylines, double margin,
                                  Rect2& rect, float& ratio);
 
-}  // namespace zoGeom
+} // namespace zoGeom

@@ -27,7 +27,7 @@ namespace {
 struct ClosestEntry {
   double distance2;
   OctreeIterator it;
-  bool expanded;  // an inner node reported for its gap list, children already pushed
+  bool expanded; // an inner node reported for its gap list, children already pushed
 };
 
 class OctreeClosestItImpl : public zo::ImplBase {
@@ -49,7 +49,8 @@ public:
     size_t hole = heap.size() - 1;
     while (hole > 0) {
       size_t const parent = (hole - 1) / 2;
-      if (!(heap[parent].distance2 > e.distance2)) break;
+      if (!(heap[parent].distance2 > e.distance2))
+        break;
       heap[hole] = heap[parent];
       hole = parent;
     }
@@ -60,16 +61,19 @@ public:
     ClosestEntry const last = heap.back();
     heap.pop_back();
     size_t const n = heap.size();
-    if (n == 0) return;
+    if (n == 0)
+      return;
     size_t hole = 0;
     for (size_t child = 1; child < n; child = 2 * hole + 1) {
-      if (child + 1 < n && heap[child + 1].distance2 <= heap[child].distance2) ++child;
+      if (child + 1 < n && heap[child + 1].distance2 <= heap[child].distance2)
+        ++child;
       heap[hole] = heap[child];
       hole = child;
     }
     while (hole > 0) {
       size_t const parent = (hole - 1) / 2;
-      if (!(heap[parent].distance2 > last.distance2)) break;
+      if (!(heap[parent].distance2 > last.distance2))
+        break;
       heap[hole] = heap[parent];
       hole = parent;
     }
@@ -83,10 +87,12 @@ public:
     do {
       ClosestEntry const front = heap.front();
       pop();
-      if (front.expanded) continue;
+      if (front.expanded)
+        continue;
       for (int i = 0; i < 8; ++i) {
         OctreeIterator child = front.it;
-        if (child.descend(i)) push(ClosestEntry{distance2(child), child, false});
+        if (child.descend(i))
+          push(ClosestEntry{distance2(child), child, false});
       }
       if (gaps && !front.it.isLeaf() && gaps->getNumGapItems(front.it.getNode()) > 0)
         push(ClosestEntry{front.distance2, front.it, true});
@@ -99,11 +105,12 @@ public:
     query = p;
     heap.clear();
     push(ClosestEntry{distance2(root), root, false});
-    if (!heap.front().it.isLeaf()) advance();
+    if (!heap.front().it.isLeaf())
+      advance();
   }
 };
 
-}  // namespace
+} // namespace
 
 OctreeClosestIt::OctreeClosestIt() = default;
 
@@ -117,17 +124,17 @@ OctreeClosestIt::OctreeClosestIt(Octree const& octree, zoLinear::Point const& p)
 }
 
 OctreeClosestIt::~OctreeClosestIt() {
-  if (m_owns) delete m_impl;
+  if (m_owns)
+    delete m_impl;
 }
 
 void OctreeClosestIt::reset(Octree const& octree, zoLinear::Point const& p) {
-  if (!m_impl) m_impl = new OctreeClosestItImpl;
+  if (!m_impl)
+    m_impl = new OctreeClosestItImpl;
   implOf(m_impl).reset(octree, p);
 }
 
-bool OctreeClosestIt::valid() const {
-  return m_impl && !implOf(m_impl).heap.empty();
-}
+bool OctreeClosestIt::valid() const { return m_impl && !implOf(m_impl).heap.empty(); }
 
 OctreeIterator OctreeClosestIt::get() const {
   return valid() ? implOf(m_impl).heap.front().it : OctreeIterator();
@@ -138,11 +145,13 @@ double OctreeClosestIt::getDistance2() const {
 }
 
 void OctreeClosestIt::next() {
-  if (valid()) implOf(m_impl).advance();
+  if (valid())
+    implOf(m_impl).advance();
 }
 
 void OctreeClosestIt::setGaps(OctreeItemSets const* table) {
-  if (!m_impl) m_impl = new OctreeClosestItImpl;
+  if (!m_impl)
+    m_impl = new OctreeClosestItImpl;
   static_cast<OctreeClosestItImpl*>(m_impl)->gaps = table;
 }
 
@@ -155,20 +164,24 @@ void OctreeLeafIterator::reset(Octree const& octree) {
   // The deepest a depth-first walk gets: the root, then seven pending siblings per level below.
   m_stack.reserve((size_t)(7 * (octree.getDepth() - 1) + 1));
   m_stack.push_back(octree.getRoot());
-  if (!m_stack.back().isLeaf()) next();
+  if (!m_stack.back().isLeaf())
+    next();
 }
 
 void OctreeLeafIterator::next() {
-  if (!m_stack.empty() && m_stack.back().isLeaf()) m_stack.pop_back();
+  if (!m_stack.empty() && m_stack.back().isLeaf())
+    m_stack.pop_back();
   while (!m_stack.empty()) {
     OctreeIterator const node = m_stack.back();
-    if (node.isLeaf()) return;
+    if (node.isLeaf())
+      return;
     m_stack.pop_back();
     for (int i = 0; i < 8; ++i) {
       OctreeIterator child = node;
-      if (child.descend(i)) m_stack.push_back(child);
+      if (child.descend(i))
+        m_stack.push_back(child);
     }
   }
 }
 
-}  // namespace zoGeom
+} // namespace zoGeom

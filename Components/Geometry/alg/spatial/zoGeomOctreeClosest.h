@@ -65,4 +65,4 @@ private:
   zo::vector<OctreeIterator> m_stack;
 };
 
-}  // namespace zoGeom
+} // namespace zoGeom

@@ -42,28 +42,28 @@ struct OctreeIntersectState {
   int top = 0;
   int order[8] = {0, 1, 2, 3, 4, 5, 6, 7};
   OctreeItemSets const* gaps = nullptr;
-  bool reporting = false;  // `reported`, an inner node, is the current node
+  bool reporting = false; // `reported`, an inner node, is the current node
   OctreeIterator reported;
   // Last, so that an overrun would leave the object where a sanitizer sees it.
   OctreeIterator stack[kCapacity];
 };
 
-}  // namespace detail
+} // namespace detail
 
 namespace {
 
 using State = detail::OctreeIntersectState;
 
 // Pops the current leaf, then expands inner nodes until a leaf is on top or the stack is empty.
-template <class Test>
-void advance(State& s, Test const& test) {
+template <class Test> void advance(State& s, Test const& test) {
   if (s.reporting)
     s.reporting = false;
   else if (s.top > 0 && s.stack[s.top - 1].isLeaf())
     --s.top;
   while (s.top > 0) {
     OctreeIterator const node = s.stack[s.top - 1];
-    if (node.isLeaf()) return;
+    if (node.isLeaf())
+      return;
     --s.top;
     for (int i = 7; i >= 0; --i) {
       OctreeIterator child = node;
@@ -87,12 +87,15 @@ void restart(State& s, void const* query, zoLinear::Vector const& dir, Test cons
   s.top = 0;
   s.reporting = false;
   OctreeIterator const root = s.octree->getRoot();
-  if (test(root.getBox())) s.stack[s.top++] = root;
-  if (s.top > 0 && !s.stack[0].isLeaf()) advance(s, test);
+  if (test(root.getBox()))
+    s.stack[s.top++] = root;
+  if (s.top > 0 && !s.stack[0].isLeaf())
+    advance(s, test);
 }
 
 OctreeIterator current(State const& s) {
-  if (s.reporting) return s.reported;
+  if (s.reporting)
+    return s.reported;
   return s.top > 0 ? s.stack[s.top - 1] : OctreeIterator();
 }
 
@@ -107,7 +110,8 @@ inline bool rayEntersBox(Ray const& ray, BoundingBox const& box) {
 
 bool isNaNRay(Ray const& ray) {
   for (int k = 0; k < 3; ++k)
-    if (std::isnan(ray.origin[k]) || std::isnan(ray.invDir[k])) return true;
+    if (std::isnan(ray.origin[k]) || std::isnan(ray.invDir[k]))
+      return true;
   return false;
 }
 
@@ -125,7 +129,8 @@ struct BoxTest {
   BoundingBox const& q;
   bool operator()(BoundingBox const& b) const {
     for (int k = 0; k < 3; ++k)
-      if (q[k] > b[k + 3] || b[k] > q[k + 3]) return false;
+      if (q[k] > b[k + 3] || b[k] > q[k + 3])
+        return false;
     return true;
   }
 };
@@ -139,9 +144,7 @@ struct SphereTest {
 };
 
 void resetFrustum(State& s, Frustum const& f) { restart(s, &f, f.getVector(), FrustumTest{f}); }
-void advanceFrustum(State& s) {
-  advance(s, FrustumTest{*static_cast<Frustum const*>(s.query)});
-}
+void advanceFrustum(State& s) { advance(s, FrustumTest{*static_cast<Frustum const*>(s.query)}); }
 
 void resetBox(State& s, BoundingBox const& q) {
   if (q.isValid())
@@ -164,7 +167,7 @@ void resetSphere(State& s, Sphere const& sp) {
 }
 void advanceSphere(State& s) { advance(s, SphereTest{*static_cast<Sphere const*>(s.query)}); }
 
-}  // namespace
+} // namespace
 
 // Frustum ---------------------------------------------------------------------------------------
 
@@ -178,7 +181,8 @@ void OctreeIntersectIt::reset(Frustum const& f) { resetFrustum(*m_state, f); }
 bool OctreeIntersectIt::valid() const { return isValid(*m_state); }
 OctreeIterator OctreeIntersectIt::get() const { return current(*m_state); }
 void OctreeIntersectIt::next() {
-  if (isValid(*m_state)) advanceFrustum(*m_state);
+  if (isValid(*m_state))
+    advanceFrustum(*m_state);
 }
 void OctreeIntersectIt::setGaps(OctreeItemSets const* table) { m_state->gaps = table; }
 
@@ -194,7 +198,8 @@ void OctreeBBoxIntersectIt::reset(BoundingBox const& box) { resetBox(*m_state, b
 bool OctreeBBoxIntersectIt::valid() const { return isValid(*m_state); }
 OctreeIterator OctreeBBoxIntersectIt::get() const { return current(*m_state); }
 void OctreeBBoxIntersectIt::next() {
-  if (isValid(*m_state)) advanceBox(*m_state);
+  if (isValid(*m_state))
+    advanceBox(*m_state);
 }
 void OctreeBBoxIntersectIt::setGaps(OctreeItemSets const* table) { m_state->gaps = table; }
 
@@ -210,7 +215,8 @@ void OctreeRayIntersectIt::reset(Ray const& ray) { resetRay(*m_state, ray); }
 bool OctreeRayIntersectIt::valid() const { return isValid(*m_state); }
 OctreeIterator OctreeRayIntersectIt::get() const { return current(*m_state); }
 void OctreeRayIntersectIt::next() {
-  if (isValid(*m_state)) advanceRay(*m_state);
+  if (isValid(*m_state))
+    advanceRay(*m_state);
 }
 void OctreeRayIntersectIt::setGaps(OctreeItemSets const* table) { m_state->gaps = table; }
 
@@ -227,8 +233,9 @@ void OctreeSphereIntersectIt::reset(Sphere const& sphere) { resetSphere(*m_state
 bool OctreeSphereIntersectIt::valid() const { return isValid(*m_state); }
 OctreeIterator OctreeSphereIntersectIt::get() const { return current(*m_state); }
 void OctreeSphereIntersectIt::next() {
-  if (isValid(*m_state)) advanceSphere(*m_state);
+  if (isValid(*m_state))
+    advanceSphere(*m_state);
 }
 void OctreeSphereIntersectIt::setGaps(OctreeItemSets const* table) { m_state->gaps = table; }
 
-}  // namespace zoGeom
+} // namespace zoGeom

@@ -52,24 +52,29 @@ inline bool raySlabsPass(float const* o, float const* inv, int const* sl, float 
                          float bound, float& enter) {
   float const txn = slabNearT(b[sl[0]], o[0], inv[0]);
   float const tyf = slabFarT(b[sl[3]], o[1], inv[1]);
-  if (txn > tyf) return false;
+  if (txn > tyf)
+    return false;
   float const tyn = slabNearT(b[sl[2]], o[1], inv[1]);
   float const txf = slabFarT(b[sl[1]], o[0], inv[0]);
-  if (tyn > txf) return false;
+  if (tyn > txf)
+    return false;
   float e = txn > tyn ? txn : tyn;
   float const tzf = slabFarT(b[sl[5]], o[2], inv[2]);
-  if (e > tzf) return false;
+  if (e > tzf)
+    return false;
   float const tzn = slabNearT(b[sl[4]], o[2], inv[2]);
   float leave = txf < tyf ? txf : tyf;
-  if (tzn > leave) return false;
+  if (tzn > leave)
+    return false;
   e = e > tzn ? e : tzn;
-  if (!(e < bound)) return false;
+  if (!(e < bound))
+    return false;
   leave = leave < tzf ? leave : tzf;
   enter = e;
   // A ray leaving at 0 touches the box where it starts (a flat box it lies in, or a face).
   return leave >= 0.0f;
 }
-}  // namespace detail
+} // namespace detail
 
 // Leaves whose box passes the conservative box/frustum test, front to back along the frustum's
 // view direction.
@@ -158,4 +163,4 @@ private:
   detail::OctreeIntersectState* m_state;
 };
 
-}  // namespace zoGeom
+} // namespace zoGeom

@@ -50,7 +50,8 @@ Range2d scaleToOrigin(Range2d const& r, double factor) {
 }
 
 Range2d scaleRange(Range2d const& r, double factor) {
-  return Range2d(Point2(r.lo.x * factor, r.lo.y * factor), Point2(r.hi.x * factor, r.hi.y * factor));
+  return Range2d(Point2(r.lo.x * factor, r.lo.y * factor),
+                 Point2(r.hi.x * factor, r.hi.y * factor));
 }
 
 bool largerSideFirst(Range2d const& a, Range2d const& b) { return maxSide(a) > maxSide(b); }
@@ -96,23 +97,27 @@ private:
 };
 
 int PackTree::insert(double w, double h) {
-  if (!std::isfinite(w) || !std::isfinite(h)) return -1;
+  if (!std::isfinite(w) || !std::isfinite(h))
+    return -1;
   double const tol = zoLinear::epsilonTol;
   m_stack.clear();
   m_stack.push_back(0);
   while (!m_stack.empty()) {
     int const k = m_stack.back();
     m_stack.pop_back();
-    if (!mayHold(k, w, h)) continue;
+    if (!mayHold(k, w, h))
+      continue;
     PackNode const& n = m_nodes[k];
     if (n.left >= 0) {
       m_stack.push_back(n.right);
       m_stack.push_back(n.left);
       continue;
     }
-    if (n.used) continue;
+    if (n.used)
+      continue;
     double const dx = (n.rect.hi.x - n.rect.lo.x) - w, dy = (n.rect.hi.y - n.rect.lo.y) - h;
-    if (dx < -tol || dy < -tol) continue;
+    if (dx < -tol || dy < -tol)
+      continue;
     return place(k, w, h);
   }
   return -1;
@@ -126,7 +131,8 @@ int PackTree::place(int leaf, double w, double h) {
   for (;;) {
     Range2d const r = m_nodes[k].rect;
     Vector2 const d((r.hi.x - r.lo.x) - w, (r.hi.y - r.lo.y) - h);
-    if (zoLinear::equivalent(d, tol)) break;
+    if (zoLinear::equivalent(d, tol))
+      break;
     Range2d lo = r, hi = r;
     if (d.x > d.y) {
       lo.hi.x = hi.lo.x = r.lo.x + w;
@@ -157,19 +163,22 @@ int PackTree::place(int leaf, double w, double h) {
 }
 
 bool packPass(zo::vector<Range2d>& ranges, PackTree& tree) {
-  if (ranges.empty()) return true;
-  if (!(maxSide(ranges.back()) <= 1.0)) return false;
+  if (ranges.empty())
+    return true;
+  if (!(maxSide(ranges.back()) <= 1.0))
+    return false;
   tree.reset();
   for (Range2d& r : ranges) {
     Vector2 const s = r.hi - r.lo;
     int const cell = tree.insert(s.x, s.y);
-    if (cell < 0) return false;
+    if (cell < 0)
+      return false;
     r = tree.rect(cell);
   }
   return true;
 }
 
-}  // namespace
+} // namespace
 
 bool pack(zo::vector<Range2d>& ranges) {
   PackTree tree;
@@ -178,26 +187,31 @@ bool pack(zo::vector<Range2d>& ranges) {
 
 void pack(zo::vector<Range2d>& ranges, int steps) {
   zoOS::StopWatch watch;
-  if (steps < 1) steps = 1;
+  if (steps < 1)
+    steps = 1;
   // Only ranges of finite size take part; the others stay as they are.
   zo::vector<int> finite;
   for (int i = 0; i < static_cast<int>(ranges.size()); ++i)
-    if (finiteSize(ranges[i])) finite.push_back(i);
+    if (finiteSize(ranges[i]))
+      finite.push_back(i);
   int const n = static_cast<int>(finite.size());
   zoUtil::Ordering order(n);
   order.sort([&](int a, int b) { return largerSideFirst(ranges[finite[a]], ranges[finite[b]]); });
   zo::vector<Range2d> work(static_cast<std::size_t>(n));
-  for (int k = 0; k < n; ++k) work[k] = ranges[finite[order[k]]];
+  for (int k = 0; k < n; ++k)
+    work[k] = ranges[finite[order[k]]];
   float factor = std::pow(0.499f, 1.0f / static_cast<float>(steps));
   // A factor that rounds to 1 would never shrink.
-  if (!(factor <= 0.9999f)) factor = 0.9999f;
+  if (!(factor <= 0.9999f))
+    factor = 0.9999f;
   double scale = 1.0;
   int iterations = 1;
   PackTree tree;
   while (!packPass(work, tree)) {
     ++iterations;
     scale *= factor;
-    for (Range2d& r : work) r = scaleToOrigin(r, factor);
+    for (Range2d& r : work)
+      r = scaleToOrigin(r, factor);
   }
   zoOS::DebugChannel const& debug = debugChannel();
   for (int k = 0; k < n; ++k) {
@@ -207,8 +221,7 @@ void pack(zo::vector<Range2d>& ranges, int steps) {
                   target.hi.y);
     target = work[k];
     if (k < 6)
-      debug.print(" (%.4f,%.4f)-(%.4f,%.4f)\n", target.lo.x, target.lo.y, target.hi.x,
-                  target.hi.y);
+      debug.print(" (%.4f,%.4f)-(%.4f,%.4f)\n", target.lo.x, target.lo.y, target.hi.x, target.hi.y);
   }
   if (n > 0) {
     Range2d bounds;
@@ -219,11 +232,12 @@ void pack(zo::vector<Range2d>& ranges, int steps) {
     double const s = 1.0 / maxSide(bounds);
     if (s > 1.01) {
       debug.print("Scaling packing by %.2f\n", s);
-      for (int i : finite) ranges[i] = scaleRange(ranges[i], s);
+      for (int i : finite)
+        ranges[i] = scaleRange(ranges[i], s);
     }
   }
-  debug.print("Packed %d items with %.2f coverage in %d iterations in %.2f seconds.\n",
-              n, scale, iterations, watch.stop());
+  debug.print("Packed %d items with %.2f coverage in %d iterations in %.2f seconds.\n", n, scale,
+              iterations, watch.stop());
 }
 
-}  // namespace zoGeom
+} // namespace zoGeom

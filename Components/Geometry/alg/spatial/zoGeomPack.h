@@ -24,4 +24,4 @@ ZO_GEOMALG_API bool pack(zo::vector<zoLinear::Range2d>& ranges);
 // to the debug channel.
 ZO_GEOMALG_API void pack(zo::vector<zoLinear::Range2d>& ranges, int steps);
 
-}  // namespace zoGeom
+} // namespace zoGeom

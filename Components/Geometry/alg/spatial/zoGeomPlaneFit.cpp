@@ -43,9 +43,9 @@ struct MeshVertices {
 
 // The sum of block(begin, end) over [0, n): directly for one block, otherwise per fixed block on
 // the pool and merged in block order, so the rounding does not depend on the thread count.
-template <class T, class Block>
-T blockedSum(int n, Block const& block) {
-  if (n <= kBlock) return block(0, n);
+template <class T, class Block> T blockedSum(int n, Block const& block) {
+  if (n <= kBlock)
+    return block(0, n);
   int const numBlocks = n / kBlock + (n % kBlock != 0);
   zo::vector<T> parts(numBlocks);
   zoUtil::parallelFor(zoUtil::ThreadPool::get(), numBlocks, 1, [&](int b0, int b1, int) {
@@ -55,14 +55,16 @@ T blockedSum(int n, Block const& block) {
     }
   });
   T total = parts[0];
-  for (int b = 1; b < numBlocks; ++b) total += parts[b];
+  for (int b = 1; b < numBlocks; ++b)
+    total += parts[b];
   return total;
 }
 
 struct Sum3 {
   double s[3] = {0.0, 0.0, 0.0};
   Sum3& operator+=(Sum3 const& o) {
-    for (int k = 0; k < 3; ++k) s[k] += o.s[k];
+    for (int k = 0; k < 3; ++k)
+      s[k] += o.s[k];
     return *this;
   }
 };
@@ -70,7 +72,8 @@ struct Sum3 {
 struct Sum6 {
   double s[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
   Sum6& operator+=(Sum6 const& o) {
-    for (int k = 0; k < 6; ++k) s[k] += o.s[k];
+    for (int k = 0; k < 6; ++k)
+      s[k] += o.s[k];
     return *this;
   }
 };
@@ -86,24 +89,29 @@ void reduce(double (&M)[3][3], double tol, bool (&pivot)[3]) {
     int best = i;
     double bestAbs = std::fabs(M[i][i]);
     for (int r = 0; r < 3; ++r) {
-      if (r == i || (r < i && pivot[r])) continue;
+      if (r == i || (r < i && pivot[r]))
+        continue;
       if (std::fabs(M[r][i]) > bestAbs) {
         best = r;
         bestAbs = std::fabs(M[r][i]);
       }
     }
-    if (best != i) std::swap(M[best], M[i]);
+    if (best != i)
+      std::swap(M[best], M[i]);
     // <= so that a zero trace (coincident points) frees every column.
     if (std::fabs(M[i][i]) <= tol) {
       pivot[i] = false;
       continue;
     }
     double const inv = 1.0 / M[i][i];
-    for (int k = 0; k < 3; ++k) M[i][k] *= inv;
+    for (int k = 0; k < 3; ++k)
+      M[i][k] *= inv;
     for (int r = 0; r < 3; ++r) {
-      if (r == i) continue;
+      if (r == i)
+        continue;
       double const f = M[r][i];
-      for (int k = 0; k < 3; ++k) M[r][k] -= f * M[i][k];
+      for (int k = 0; k < 3; ++k)
+        M[r][k] -= f * M[i][k];
     }
   }
 }
@@ -162,8 +170,7 @@ void refineNormal(double const (&S)[3][3], double tol, double (&v)[3]) {
     v[i] = sign * y[i];
 }
 
-template <class Get>
-int fitImpl(int n, Get const& get, zoLinear::Plane& plane) {
+template <class Get> int fitImpl(int n, Get const& get, zoLinear::Plane& plane) {
   Sum3 const sum = blockedSum<Sum3>(n, [&](int begin, int end) {
     Sum3 s;
     for (int i = begin; i < end; ++i) {
@@ -188,29 +195,57 @@ int fitImpl(int n, Get const& get, zoLinear::Plane& plane) {
     }
     return s;
   });
-  double M[3][3] = {{sc.s[0], sc.s[1], sc.s[2]}, {sc.s[1], sc.s[3], sc.s[4]},
-                    {sc.s[2], sc.s[4], sc.s[5]}};
+  double M[3][3] = {
+      {sc.s[0], sc.s[1], sc.s[2]}, {sc.s[1], sc.s[3], sc.s[4]}, {sc.s[2], sc.s[4], sc.s[5]}};
   plane.point = c;
   double const trace = (M[0][0] + M[1][1]) + M[2][2];
   if (!std::isfinite(trace) || !std::isfinite(c.x + c.y + c.z)) {
     plane.normal = zoLinear::Normal();
     return 0;
   }
-  double const S[3][3] = {{M[0][0], M[0][1], M[0][2]}, {M[1][0], M[1][1], M[1][2]},
-                          {M[2][0], M[2][1], M[2][2]}};
+  double const S[3][3] = {
+      {M[0][0], M[0][1], M[0][2]}, {M[1][0], M[1][1], M[1][2]}, {M[2][0], M[2][1], M[2][2]}};
   bool pivot[3];
   reduce(M, kPivotRelTol * trace, pivot);
 
   double v[3];
   int const mask = (pivot[0] ? 1 : 0) | (pivot[1] ? 2 : 0) | (pivot[2] ? 4 : 0);
   switch (mask) {
-    case 1: v[0] = -M[0][1] - M[0][2]; v[1] = 1.0; v[2] = 1.0; break;
-    case 2: v[0] = 1.0; v[1] = -M[1][2]; v[2] = 1.0; break;
-    case 4: v[0] = 1.0; v[1] = 1.0; v[2] = 0.0; break;
-    case 3: v[0] = -M[0][2]; v[1] = -M[1][2]; v[2] = 1.0; break;
-    case 5: v[0] = -M[0][1]; v[1] = 1.0; v[2] = 0.0; break;
-    case 6: v[0] = 1.0; v[1] = 0.0; v[2] = 0.0; break;
-    default: v[0] = 0.0; v[1] = 0.0; v[2] = 1.0; break;
+  case 1:
+    v[0] = -M[0][1] - M[0][2];
+    v[1] = 1.0;
+    v[2] = 1.0;
+    break;
+  case 2:
+    v[0] = 1.0;
+    v[1] = -M[1][2];
+    v[2] = 1.0;
+    break;
+  case 4:
+    v[0] = 1.0;
+    v[1] = 1.0;
+    v[2] = 0.0;
+    break;
+  case 3:
+    v[0] = -M[0][2];
+    v[1] = -M[1][2];
+    v[2] = 1.0;
+    break;
+  case 5:
+    v[0] = -M[0][1];
+    v[1] = 1.0;
+    v[2] = 0.0;
+    break;
+  case 6:
+    v[0] = 1.0;
+    v[1] = 0.0;
+    v[2] = 0.0;
+    break;
+  default:
+    v[0] = 0.0;
+    v[1] = 0.0;
+    v[2] = 1.0;
+    break;
   }
   if (mask == 3 || mask == 5 || mask == 6)
     refineNormal(S, kPivotRelTol * trace, v);
@@ -232,19 +267,22 @@ struct FarCount {
   }
 };
 
-template <class Get>
-bool recognizeImpl(int n, Get const& get, zoLinear::Plane& plane, double tol) {
-  if (n <= 2) return false;
+template <class Get> bool recognizeImpl(int n, Get const& get, zoLinear::Plane& plane, double tol) {
+  if (n <= 2)
+    return false;
   zoLinear::Plane fitted;
   fitImpl(n, get, fitted);
-  if (!fitted.isValid()) return false;
+  if (!fitted.isValid())
+    return false;
   FarCount const fc = blockedSum<FarCount>(n, [&](int begin, int end) {
     FarCount f;
     for (int i = begin; i < end; ++i)
-      if (zoLinear::distance(get(i), fitted) > tol) ++f.far;
+      if (zoLinear::distance(get(i), fitted) > tol)
+        ++f.far;
     return f;
   });
-  if (fc.far > 0) return false;
+  if (fc.far > 0)
+    return false;
   plane = fitted;
   return true;
 }
@@ -253,10 +291,12 @@ bool recognizeImpl(int n, Get const& get, zoLinear::Plane& plane, double tol) {
 bool frameAlongEnds(zoLinear::Point const& first, zoLinear::Point const& last,
                     zoLinear::AffineMatrix& toWorld, zoLinear::AffineMatrix& toFrame) {
   zoLinear::Normal const a(last - first);
-  if (!a.isValid()) return false;
+  if (!a.isValid())
+    return false;
   zoLinear::Normal const u(a.orthogonalVector());
   zoLinear::Normal const v(zoLinear::cross(u, a));
-  if (!u.isValid() || !v.isValid()) return false;
+  if (!u.isValid() || !v.isValid())
+    return false;
   toWorld.setFrame(first, u, v, a);
   toFrame = toWorld;
   return toFrame.invert();
@@ -264,7 +304,8 @@ bool frameAlongEnds(zoLinear::Point const& first, zoLinear::Point const& last,
 
 bool fitWithEndsOnPlaneImpl(int n, zoLinear::Point const* points, zoLinear::Plane& plane) {
   zoLinear::AffineMatrix toWorld, toFrame;
-  if (!frameAlongEnds(points[0], points[n - 1], toWorld, toFrame)) return false;
+  if (!frameAlongEnds(points[0], points[n - 1], toWorld, toFrame))
+    return false;
   double sss = 0.0, sst = 0.0, stt = 0.0;
   for (int i = 1; i < n - 1; ++i) {
     zoLinear::Point const q = points[i] * toFrame;
@@ -275,41 +316,45 @@ bool fitWithEndsOnPlaneImpl(int n, zoLinear::Point const* points, zoLinear::Plan
   double const pi = 3.141592653589793;
   double const angle = (std::atan2(2.0 * sst, sss - stt) + pi) / 2.0;
   zoLinear::Normal const normal(zoLinear::Vector(std::cos(angle), std::sin(angle), 0.0) * toWorld);
-  if (!normal.isValid()) return false;
+  if (!normal.isValid())
+    return false;
   plane.point = points[0];
   plane.normal = normal;
   return true;
 }
 
-}  // namespace
+} // namespace
 
 int fit(int n, zoLinear::Point const* points, zoLinear::Plane& plane) {
-  if (n < 1 || !points) return fitEmpty(plane);
+  if (n < 1 || !points)
+    return fitEmpty(plane);
   return fitImpl(n, PointArray{points}, plane);
 }
 
 int fit(PointMesh const& mesh, zoLinear::Plane& plane) {
   int const n = mesh.getNumVertices();
   MeshVertex const* v = mesh.getVertices();
-  if (n < 1 || !v) return fitEmpty(plane);
+  if (n < 1 || !v)
+    return fitEmpty(plane);
   return fitImpl(n, MeshVertices{v}, plane);
 }
 
-bool recognizePlane(zo::vector<zoLinear::Point> const& points, zoLinear::Plane& plane,
-                    double tol) {
+bool recognizePlane(zo::vector<zoLinear::Point> const& points, zoLinear::Plane& plane, double tol) {
   return recognizeImpl((int)points.size(), PointArray{points.data()}, plane, tol);
 }
 
 bool recognizePlane(PointMesh const& mesh, zoLinear::Plane& plane, double tol) {
   MeshVertex const* v = mesh.getVertices();
-  if (!v) return false;
+  if (!v)
+    return false;
   return recognizeImpl(mesh.getNumVertices(), MeshVertices{v}, plane, tol);
 }
 
 void fitWithEndsOnPlane(int n, zoLinear::Point const* points, zoLinear::Plane& plane) {
-  if (n > 2 && points && fitWithEndsOnPlaneImpl(n, points, plane)) return;
+  if (n > 2 && points && fitWithEndsOnPlaneImpl(n, points, plane))
+    return;
   plane.point = zoLinear::origin;
   plane.normal = zoLinear::Normal();
 }
 
-}  // namespace zoGeom
+} // namespace zoGeom

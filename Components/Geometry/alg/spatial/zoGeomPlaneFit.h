@@ -51,4 +51,4 @@ ZO_GEOMALG_API bool recognizePlane(PointMesh const& mesh, zoLinear::Plane& plane
 ZO_GEOMALG_API void fitWithEndsOnPlane(int n, zoLinear::Point const* points,
                                        zoLinear::Plane& plane);
 
-}  // namespace zoGeom
+} // namespace zoGeom

@@ -98,11 +98,10 @@ bool isPointOnEdge(zoLinear::Point2 const& a, zoLinear::Point2 const& b, zoLinea
 
 void isPointInPolygon(zoLinear::Point2 const& p, zo::vector<zoLinear::Point2> const& polygon,
                       pointPolygonRelation& rel, double tol) {
-  rel = pointInClosedList(p, static_cast<int>(polygon.size()),
-                          [&polygon](int i) -> zoLinear::Point2 const& {
-                            return polygon[static_cast<std::size_t>(i)];
-                          },
-                          tol);
+  rel = pointInClosedList(
+      p, static_cast<int>(polygon.size()),
+      [&polygon](int i) -> zoLinear::Point2 const& { return polygon[static_cast<std::size_t>(i)]; },
+      tol);
 }
 
 void intersectPointWithPolygon(zoLinear::Point2 const& p, Polyline2d const& polygon,
@@ -115,11 +114,12 @@ void intersectPointWithPolygon(zoLinear::Point2 const& p, Polyline2d const& poly
   int const numVertices = polygon.getNumVertices();
   int const count = polygon.getClosed() ? numVertices : numVertices + 1;
   Polyline2d::vertex const* vertices = polygon.getVertices();
-  rel = pointInClosedList(p, count,
-                          [vertices, numVertices](int i) -> zoLinear::Point2 const& {
-                            return vertices[i < numVertices ? i : 0].pos;
-                          },
-                          tol);
+  rel = pointInClosedList(
+      p, count,
+      [vertices, numVertices](int i) -> zoLinear::Point2 const& {
+        return vertices[i < numVertices ? i : 0].pos;
+      },
+      tol);
 }
 
 bool isPointInTriangleInclusive(zoLinear::Point const& p, zoLinear::Point const& a,

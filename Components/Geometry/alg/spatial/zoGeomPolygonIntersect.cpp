@@ -31,7 +31,8 @@ pointPolygonRelation relation(Point2 const& p, Polyline2d const& polygon, double
 // repeats vertex 0); a parameter that is not finite names vertex 0.
 int vertexAt(double param, int n) {
   int const loop = n - 1;
-  if (!std::isfinite(param) || loop <= 0) return 0;
+  if (!std::isfinite(param) || loop <= 0)
+    return 0;
   double const f = std::fmod(std::floor(param), static_cast<double>(loop));
   int const o = static_cast<int>(f < 0.0 ? f + loop : f);
   return o >= 0 && o < loop ? o : 0;
@@ -41,7 +42,7 @@ bool usable(Polyline2d const& p) {
   return p.getNumVertices() > 3 && p.getClosed() && p.getBoundingBox().area() > 0.0;
 }
 
-}  // namespace
+} // namespace
 
 void intersectLineSegmentWithPolygon(Point2 const& a, Point2 const& b, Polyline2d const& polygon,
                                      ELineSegmentPolygonIntersection& code,
@@ -54,8 +55,8 @@ void intersectLineSegmentWithPolygon(Point2 const& a, Point2 const& b, Polyline2
     double t = 0.0;
     Point2 x;
     bool single = true;
-    if (!zoLinear::doLineSegmentsIntersect(polygon.getPoint(k - 1), polygon.getPoint(k), a, b, t,
-                                           x, single, tol))
+    if (!zoLinear::doLineSegmentsIntersect(polygon.getPoint(k - 1), polygon.getPoint(k), a, b, t, x,
+                                           single, tol))
       continue;
     double const param = (k - 1) + t;
     if (!single) {
@@ -65,8 +66,10 @@ void intersectLineSegmentWithPolygon(Point2 const& a, Point2 const& b, Polyline2
       return;
     }
     bool known = false;
-    for (Point2 const& q : points) known = known || zoLinear::equivalent(q, x, tol);
-    if (known) continue;
+    for (Point2 const& q : points)
+      known = known || zoLinear::equivalent(q, x, tol);
+    if (known)
+      continue;
     points.push_back(x);
     params.push_back(param);
     if (points.size() > 2) {
@@ -111,7 +114,8 @@ void intersectPolygons(Polyline2d const& a, Polyline2d const& b, EPolygonsInters
   pointPolygonRelation rc = relation(cur, *Q, tol);
   int i = 1;
   Point2 nxt = P->getPoint(i);
-  if (rc != pointOutside) walk.appendVertex(cur);
+  if (rc != pointOutside)
+    walk.appendVertex(cur);
   double lastParam = 0.0;
   zo::vector<Point2> X;
   zo::vector<double> T;
@@ -126,7 +130,8 @@ void intersectPolygons(Polyline2d const& a, Polyline2d const& b, EPolygonsInters
   // Continue on Q from its vertex o (wrapped), the roles exchanged.
   auto switchAt = [&](int o) {
     int const nq = Q->getNumVertices();
-    if (o + 1 >= nq) o = 0;
+    if (o + 1 >= nq)
+      o = 0;
     cur = Q->getPoint(o);
     rc = relation(cur, *P, tol);
     i = o + 1;
@@ -138,9 +143,11 @@ void intersectPolygons(Polyline2d const& a, Polyline2d const& b, EPolygonsInters
   // Appends the crossings nearer to cur first; the parameter of the farther one.
   auto appendByDistance = [&]() {
     std::size_t first = 0;
-    if (X.size() > 1 && zoLinear::distance(cur, X[1]) < zoLinear::distance(cur, X[0])) first = 1;
+    if (X.size() > 1 && zoLinear::distance(cur, X[1]) < zoLinear::distance(cur, X[0]))
+      first = 1;
     walk.appendVertex(X[first]);
-    if (X.size() > 1) walk.appendVertex(X[1 - first]);
+    if (X.size() > 1)
+      walk.appendVertex(X[1 - first]);
     lastParam = T[X.size() > 1 ? 1 - first : 0];
     return lastParam;
   };
@@ -208,7 +215,8 @@ void intersectPolygons(Polyline2d const& a, Polyline2d const& b, EPolygonsInters
     out = a;
     code = polygonsFirstInSecond;
   } else if (walk.getNumVertices() > 2) {
-    if (!walk.getClosed()) walk.appendVertex(walk.getPoint(0));
+    if (!walk.getClosed())
+      walk.appendVertex(walk.getPoint(0));
     out = walk;
     code = polygonsPartial;
   } else {
@@ -217,4 +225,4 @@ void intersectPolygons(Polyline2d const& a, Polyline2d const& b, EPolygonsInters
   }
 }
 
-}  // namespace zoGeom
+} // namespace zoGeom

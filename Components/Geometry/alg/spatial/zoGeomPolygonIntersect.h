@@ -14,11 +14,11 @@ namespace zoGeom {
 class Polyline2d;
 
 enum ELineSegmentPolygonIntersection {
-  segmentPolygonNone = 0,     // none of the cases below
+  segmentPolygonNone = 0, // none of the cases below
   segmentPolygonApart = 1,
   segmentPolygonInside = 2,
   segmentPolygonEnters = 3,
-  segmentPolygonTouches = 4,  // meets it once from outside
+  segmentPolygonTouches = 4, // meets it once from outside
   segmentPolygonAlongEdge = 5,
 };
 
@@ -50,4 +50,4 @@ ZO_GEOMALG_API void intersectLineSegmentWithPolygon(zoLinear::Point2 const& a,
 ZO_GEOMALG_API void intersectPolygons(Polyline2d const& a, Polyline2d const& b,
                                       EPolygonsIntersection& code, Polyline2d& out, double tol);
 
-}  // namespace zoGeom
+} // namespace zoGeom

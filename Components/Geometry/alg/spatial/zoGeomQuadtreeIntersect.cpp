@@ -1,7 +1,8 @@
 // Quadtree box walk: a depth-first descent with one stack entry per level of the current path, each
-// entry counting which of its four children it has tried. A leaf is left by popping it. Each visited node costs four descents and up to four 2D box tests.
-// The box test is monotone under nesting (child boxes lie in their parent's), so the walk reports
-// exactly the leaves whose own box meets the query.
+// entry counting which of its four children it has tried. A leaf is left by popping it. Each
+// visited node costs four descents and up to four 2D box tests. The box test is monotone under
+// nesting (child boxes lie in their parent's), so the walk reports exactly the leaves whose own box
+// meets the query.
 
 #include "Geometry/alg/spatial/zoGeomQuadtreeIntersect.h"
 
@@ -17,7 +18,7 @@ struct QuadtreeIntersectState {
 
   struct Entry {
     QuadtreeIterator it;
-    int next = -1;  // the last child tried, -1 for none
+    int next = -1; // the last child tried, -1 for none
   };
 
   QuadtreeIterator root;
@@ -25,12 +26,12 @@ struct QuadtreeIntersectState {
   BoundingBox box;
   int order[4] = {0, 1, 2, 3};
   int capacity = kCapacity;
-  int top = -1;  // -1: no walk in progress
+  int top = -1; // -1: no walk in progress
   // Last, so that an overrun would leave the object where a sanitizer sees it.
   Entry stack[kCapacity];
 };
 
-}  // namespace detail
+} // namespace detail
 
 namespace {
 
@@ -52,12 +53,13 @@ void advance(State& s) {
       ++s.top;
       s.stack[s.top].it = child;
       s.stack[s.top].next = -1;
-      if (child.isLeaf()) return;
+      if (child.isLeaf())
+        return;
     }
   }
 }
 
-}  // namespace
+} // namespace
 
 QuadtreeIntersectIt::QuadtreeIntersectIt(Quadtree const& quadtree, BoundingBox const& box) {
   reset(quadtree, box);
@@ -66,10 +68,13 @@ QuadtreeIntersectIt::QuadtreeIntersectIt(Quadtree const& quadtree, BoundingBox c
 QuadtreeIntersectIt::~QuadtreeIntersectIt() { delete m_state; }
 
 void QuadtreeIntersectIt::reset(Quadtree const& quadtree, BoundingBox const& box) {
-  if (m_state) m_state->top = -1;
+  if (m_state)
+    m_state->top = -1;
   QuadtreeIterator const root = quadtree.getRoot();
-  if (!box.intersects2D(root.getBox())) return;
-  if (!m_state) m_state = new State;
+  if (!box.intersects2D(root.getBox()))
+    return;
+  if (!m_state)
+    m_state = new State;
   State& s = *m_state;
   s.root = root;
   s.quadtree = &quadtree;
@@ -77,7 +82,8 @@ void QuadtreeIntersectIt::reset(Quadtree const& quadtree, BoundingBox const& box
   s.top = 0;
   s.stack[0].it = root;
   s.stack[0].next = -1;
-  if (!root.isLeaf()) advance(s);
+  if (!root.isLeaf())
+    advance(s);
 }
 
 bool QuadtreeIntersectIt::valid() const { return m_state && m_state->top >= 0; }
@@ -87,7 +93,8 @@ QuadtreeIterator QuadtreeIntersectIt::get() const {
 }
 
 void QuadtreeIntersectIt::next() {
-  if (valid()) advance(*m_state);
+  if (valid())
+    advance(*m_state);
 }
 
-}  // namespace zoGeom
+} // namespace zoGeom

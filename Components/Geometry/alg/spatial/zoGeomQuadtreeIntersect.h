@@ -10,7 +10,8 @@
 // The walk state (a stack with room for every level a quadtree can have, root included) is
 // allocated by the first reset that finds an overlap and kept until destruction, so walks after
 // the first allocate nothing; keep one iterator per thread and reset it per query.
-// On an invalid iterator get() returns a default QuadtreeIterator (no node) and next() does nothing.
+// On an invalid iterator get() returns a default QuadtreeIterator (no node) and next() does
+// nothing.
 
 #include "Geometry/alg/zoGeomAlgExport.h"
 #include "Geometry/defs/zoGeomBoundingBox.h"
@@ -20,7 +21,7 @@ namespace zoGeom {
 
 namespace detail {
 struct QuadtreeIntersectState;
-}  // namespace detail
+} // namespace detail
 
 class ZO_GEOMALG_API QuadtreeIntersectIt {
 public:
@@ -45,4 +46,4 @@ private:
   detail::QuadtreeIntersectState* m_state = nullptr;
 };
 
-}  // namespace zoGeom
+} // namespace zoGeom

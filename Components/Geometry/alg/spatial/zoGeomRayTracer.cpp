@@ -48,7 +48,8 @@ void layOut(float const* xyz, int const* tri, int V, int k, TriRecord& r) {
       static_cast<unsigned>(b) >= static_cast<unsigned>(V) ||
       static_cast<unsigned>(c) >= static_cast<unsigned>(V)) {
     float const nan = std::numeric_limits<float>::quiet_NaN();
-    for (int i = 0; i < 3; ++i) r.c0[i] = r.e1[i] = r.e2[i] = nan;
+    for (int i = 0; i < 3; ++i)
+      r.c0[i] = r.e1[i] = r.e2[i] = nan;
     return;
   }
   for (int i = 0; i < 3; ++i) {
@@ -68,10 +69,11 @@ bool hasNaN(zoLinear::PointFlt const& o, zoLinear::Vector const& d) {
 // the triangles of one leaf lie together in memory: a cast reads a few runs of records instead
 // of scattered ones. Row entries outside [0, T) become -1, which the stamps refuse.
 struct TraceData {
-  TraceData(Octree const& o, OctreeTris const& t, CompactMesh const* mesh)
-      : octree(&o), tris(&t) {
-    if (t.hasGaps()) gaps = &t;
-    if (!mesh) return;
+  TraceData(Octree const& o, OctreeTris const& t, CompactMesh const* mesh) : octree(&o), tris(&t) {
+    if (t.hasGaps())
+      gaps = &t;
+    if (!mesh)
+      return;
     int const T = mesh->getNumTriangles();
     zo::vector<int> id(static_cast<std::size_t>(T), -1);
     int next = 0;
@@ -84,12 +86,14 @@ struct TraceData {
           out[i] = -1;
           continue;
         }
-        if (id[k] < 0) id[k] = next++;
+        if (id[k] < 0)
+          id[k] = next++;
         out[i] = id[k];
       }
     };
     renumber(t.getData(), rowItems);
-    if (gaps) renumber(t.getGapData(), gapItems);
+    if (gaps)
+      renumber(t.getGapData(), gapItems);
     records.resize(static_cast<std::size_t>(next));
     for (int k = 0; k < T; ++k)
       if (id[k] >= 0)
@@ -105,14 +109,18 @@ struct TraceData {
     int n = 0;
     if (node.isLeaf()) {
       int const voxel = node.getVoxel();
-      if (voxel < 0 || voxel >= tris->getNumVoxels()) return 0;
+      if (voxel < 0 || voxel >= tris->getNumVoxels())
+        return 0;
       n = tris->getItems(voxel, raw);
-      if (n > 0) list = rowItems.data() + (raw - tris->getData().getElements());
+      if (n > 0)
+        list = rowItems.data() + (raw - tris->getData().getElements());
       return n;
     }
-    if (!gaps || node.getNode() >= gaps->getGapData().getNumSets()) return 0;
+    if (!gaps || node.getNode() >= gaps->getGapData().getNumSets())
+      return 0;
     n = gaps->getGapItems(node.getNode(), raw);
-    if (n > 0) list = gapItems.data() + (raw - gaps->getGapData().getElements());
+    if (n > 0)
+      list = gapItems.data() + (raw - gaps->getGapData().getElements());
     return n;
   }
 
@@ -121,13 +129,12 @@ struct TraceData {
   OctreeItemSets const* gaps = nullptr;
   zo::vector<int> rowItems, gapItems;
   zo::vector<TriRecord> records;
-  VisitStamps stamps;  // visit() refuses -1
+  VisitStamps stamps; // visit() refuses -1
 };
 
 class RayTracerImpl : public zo::ImplBase {
 public:
-  RayTracerImpl(Octree const& o, OctreeTris const& t, CompactMesh const* mesh)
-      : data(o, t, mesh) {}
+  RayTracerImpl(Octree const& o, OctreeTris const& t, CompactMesh const* mesh) : data(o, t, mesh) {}
 
   bool intersect(zoLinear::PointFlt const& origin, zoLinear::Vector const& dir);
 
@@ -144,7 +151,8 @@ public:
 
 bool RayTracerImpl::intersect(zoLinear::PointFlt const& origin, zoLinear::Vector const& dir) {
   distance = FLT_MAX;
-  if (data.records.empty() || hasNaN(origin, dir)) return false;
+  if (data.records.empty() || hasNaN(origin, dir))
+    return false;
   Ray ray(origin, dir);
   double const* d = &ray.dir.x;
   float const* o = &ray.origin.x;
@@ -152,7 +160,8 @@ bool RayTracerImpl::intersect(zoLinear::PointFlt const& origin, zoLinear::Vector
   OctreeIterator const rootNode = data.octree->getRoot();
   BoundingBox const& root = rootNode.getBox();
   double reach = std::fabs(o[0]) + std::fabs(o[1]) + std::fabs(o[2]);
-  for (int k = 0; k < 6; ++k) reach += std::fabs(root[k]);
+  for (int k = 0; k < 6; ++k)
+    reach += std::fabs(root[k]);
   double const len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
   double const slack = len > 0.0 ? 1e-5 * reach / len : 0.0;
   int order[8];
@@ -166,12 +175,14 @@ bool RayTracerImpl::intersect(zoLinear::PointFlt const& origin, zoLinear::Vector
     stack[top++] = Entry{rootNode, enter};
   while (top > 0) {
     Entry const e = stack[--top];
-    if (!(e.enter < bound)) continue;
+    if (!(e.enter < bound))
+      continue;
     int const* list = nullptr;
     int const n = data.items(e.node, list);
     for (int i = 0; i < n; ++i) {
       int const k = list[i];
-      if (!data.stamps.visit(k)) continue;
+      if (!data.stamps.visit(k))
+        continue;
       TriRecord const& r = data.records[k];
       double t, u, v;
       if (!detail::twoSidedHit(
@@ -189,11 +200,13 @@ bool RayTracerImpl::intersect(zoLinear::PointFlt const& origin, zoLinear::Vector
         data.stamps.advance();
         return true;
       }
-      if (ray.t < distance) distance = ray.t;
+      if (ray.t < distance)
+        distance = ray.t;
       double const b = distance + slack;
       bound = b < FLT_MAX ? static_cast<float>(b) : FLT_MAX;
     }
-    if (e.node.isLeaf()) continue;
+    if (e.node.isLeaf())
+      continue;
     for (int c = 7; c >= 0; --c) {
       OctreeIterator child = e.node;
       if (child.descend(order[c]) &&
@@ -219,7 +232,8 @@ public:
 };
 
 void QuadRayTracerImpl::intersect(QuadRay& p) {
-  if (data.records.empty()) return;
+  if (data.records.empty())
+    return;
   walk.reset(p, false);
   float const* o = &p.origin.x;
   bool const nearest = p.findNearest;
@@ -228,18 +242,21 @@ void QuadRayTracerImpl::intersect(QuadRay& p) {
     int const n = data.items(walk.get(), list);
     for (int i = 0; i < n; ++i) {
       int const k = list[i];
-      if (!data.stamps.visit(k)) continue;
+      if (!data.stamps.visit(k))
+        continue;
       TriRecord const& r = data.records[k];
       detail::RayTriangleEdges const g = detail::rayTriangleEdges(o, r.c0, r.e1, r.e2);
       for (int j = 0; j < 4; ++j) {
-        if (!nearest && (p.hitBits >> j & 1)) continue;
+        if (!nearest && (p.hitBits >> j & 1))
+          continue;
         double t, u, v;
         if (!detail::twoSidedHit(detail::rayTriangleTerms(&p.dir[j].x, g), t, u, v) ||
             !(t > zoLinear::epsilonTol))
           continue;
         p.hitBits |= 1 << j;
         float const tf = static_cast<float>(t);
-        if (tf < p.hitDist[j]) p.hitDist[j] = tf;
+        if (tf < p.hitDist[j])
+          p.hitDist[j] = tf;
       }
       if (!nearest && p.hitBits == 0xF) {
         data.stamps.advance();
@@ -253,7 +270,8 @@ void QuadRayTracerImpl::intersect(QuadRay& p) {
 // The rays of a packet without a NaN in origin or direction; the others meet nothing.
 int finiteRays(QuadRay const& p) {
   int live = 0;
-  for (int i = 0; i < 4; ++i) live |= hasNaN(p.origin, p.dir[i]) ? 0 : 1 << i;
+  for (int i = 0; i < 4; ++i)
+    live |= hasNaN(p.origin, p.dir[i]) ? 0 : 1 << i;
   return live;
 }
 
@@ -263,15 +281,15 @@ int quadRayBoxMask(QuadRay const& p, BoundingBox const& box, int live) {
   int mask = 0;
   float enter;
   for (int i = 0; i < 4; ++i) {
-    if (!(live >> i & 1) || (!p.findNearest && (p.hitBits >> i & 1))) continue;
-    if (detail::raySlabsPass(&p.origin.x, p.invDir[i], p.slab[i], box.data(), p.hitDist[i],
-                             enter))
+    if (!(live >> i & 1) || (!p.findNearest && (p.hitBits >> i & 1)))
+      continue;
+    if (detail::raySlabsPass(&p.origin.x, p.invDir[i], p.slab[i], box.data(), p.hitDist[i], enter))
       mask |= 1 << i;
   }
   return mask;
 }
 
-}  // namespace
+} // namespace
 
 // QuadRay -------------------------------------------------------------------------------------
 
@@ -287,7 +305,7 @@ QuadRay::QuadRay(zoLinear::PointFlt const& o, zoLinear::VectorFlt const& d0,
     dir[i] = zoLinear::Vector(*d[i]);
     for (int k = 0; k < 3; ++k) {
       invDir[i][k] = 1.0f / (*d[i])[k];
-      bool const negative = invDir[i][k] < 0.0f;  // a NaN takes the non-negative pair
+      bool const negative = invDir[i][k] < 0.0f; // a NaN takes the non-negative pair
       slab[i][2 * k] = negative ? k + 3 : k;
       slab[i][2 * k + 1] = negative ? k : k + 3;
     }
@@ -317,29 +335,35 @@ void OctreeQuadRayIntersectIt::reset(QuadRay& ray, bool ordered) {
   if (ordered)
     m_octree->getNodeOrdering(zoLinear::Vector(ray.meanDir), m_order);
   else
-    for (int i = 0; i < 8; ++i) m_order[i] = i;
+    for (int i = 0; i < 8; ++i)
+      m_order[i] = i;
   m_count = 0;
   m_reporting = false;
   m_live = finiteRays(ray);
   push(m_octree->getRoot());
-  if (m_count > 0 && !m_stack[0].node.isLeaf()) advance();
+  if (m_count > 0 && !m_stack[0].node.isLeaf())
+    advance();
 }
 
 void OctreeQuadRayIntersectIt::push(OctreeIterator const& node) {
-  if (!m_ray || m_count >= m_capacity) return;
+  if (!m_ray || m_count >= m_capacity)
+    return;
   int const mask = quadRayBoxMask(*m_ray, node.getBox(), m_live);
-  if (mask != 0) m_stack[m_count++] = Entry{node, mask};
+  if (mask != 0)
+    m_stack[m_count++] = Entry{node, mask};
 }
 
 bool OctreeQuadRayIntersectIt::valid() const { return m_reporting || m_count > 0; }
 
 OctreeIterator OctreeQuadRayIntersectIt::get() const {
-  if (m_reporting) return m_reported.node;
+  if (m_reporting)
+    return m_reported.node;
   return m_count > 0 ? m_stack[m_count - 1].node : OctreeIterator();
 }
 
 void OctreeQuadRayIntersectIt::next() {
-  if (valid()) advance();
+  if (valid())
+    advance();
 }
 
 void OctreeQuadRayIntersectIt::setGaps(OctreeItemSets const* table) { m_gaps = table; }
@@ -353,11 +377,13 @@ void OctreeQuadRayIntersectIt::advance() {
     --m_count;
   while (m_count > 0) {
     Entry const e = m_stack[m_count - 1];
-    if (e.node.isLeaf()) return;
+    if (e.node.isLeaf())
+      return;
     --m_count;
     for (int i = 7; i >= 0; --i) {
       OctreeIterator child = e.node;
-      if (child.descend(m_order[i])) push(child);
+      if (child.descend(m_order[i]))
+        push(child);
     }
     if (m_gaps && e.node.getNode() < m_gaps->getGapData().getNumSets() &&
         m_gaps->getNumGapItems(e.node.getNode()) > 0) {
@@ -385,10 +411,11 @@ double RayTracer::intersectionDist() const {
 
 // QuadRayTracer -------------------------------------------------------------------------------
 
-QuadRayTracer::QuadRayTracer(Octree const& octree, OctreeTris const& tris,
-                             CompactMesh const* mesh)
+QuadRayTracer::QuadRayTracer(Octree const& octree, OctreeTris const& tris, CompactMesh const* mesh)
     : m_impl(new QuadRayTracerImpl(octree, tris, mesh)) {}
 QuadRayTracer::~QuadRayTracer() { delete m_impl; }
-void QuadRayTracer::intersect(QuadRay& ray) { static_cast<QuadRayTracerImpl*>(m_impl)->intersect(ray); }
+void QuadRayTracer::intersect(QuadRay& ray) {
+  static_cast<QuadRayTracerImpl*>(m_impl)->intersect(ray);
+}
 
-}  // namespace zoGeom
+} // namespace zoGeom

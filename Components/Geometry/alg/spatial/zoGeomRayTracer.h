@@ -15,7 +15,7 @@
 
 namespace zo {
 class ImplBase;
-}  // namespace zo
+} // namespace zo
 
 namespace zoGeom {
 
@@ -36,10 +36,10 @@ public:
   static void setBackfaceCullDistance(float distance);
 
   zoLinear::PointFlt origin;
-  zoLinear::VectorFlt meanDir;  // (d0 + d1 + d2 + d3) * 0.25, in float
+  zoLinear::VectorFlt meanDir; // (d0 + d1 + d2 + d3) * 0.25, in float
   zoLinear::Vector dir[4];
-  float invDir[4][3];  // 1 / d per component, in float
-  int slab[4][6];      // as Ray builds them
+  float invDir[4][3]; // 1 / d per component, in float
+  int slab[4][6];     // as Ray builds them
   int hitBits = 0;
   float hitDist[4];
   bool findNearest;
@@ -80,12 +80,12 @@ private:
   int m_order[8];
   Octree const* m_octree;
   QuadRay* m_ray = nullptr;
-  int m_live = 0;  // the rays of m_ray without a NaN
+  int m_live = 0; // the rays of m_ray without a NaN
   int m_capacity;
   int m_count = 0;
   Entry* m_stack;
   OctreeItemSets const* m_gaps = nullptr;
-  bool m_reporting = false;  // m_reported, an inner node with a gap list, is the current node
+  bool m_reporting = false; // m_reported, an inner node with a gap list, is the current node
   Entry m_reported{};
 };
 
@@ -129,4 +129,4 @@ private:
   zo::ImplBase* m_impl;
 };
 
-}  // namespace zoGeom
+} // namespace zoGeom

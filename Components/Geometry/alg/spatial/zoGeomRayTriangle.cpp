@@ -8,7 +8,7 @@ namespace zoGeom {
 
 namespace detail {
 std::atomic<double> backfaceCullDistance{1e-6};
-}  // namespace detail
+} // namespace detail
 
 void setBackfaceCullDistance(double distance) {
   detail::backfaceCullDistance.store(distance, std::memory_order_relaxed);
@@ -47,7 +47,7 @@ inline int tripleSign(double const* a, double const* d, double const* b) {
   return signOf((cx * b[0] + cy * b[1]) + cz * b[2]);
 }
 
-}  // namespace
+} // namespace
 
 bool checkRayTriangle(double const* p, double const* q, float const* c0, float const* c1,
                       float const* c2) {
@@ -61,8 +61,10 @@ bool checkRayTriangle(double const* p, double const* q, float const* c0, float c
   int const s[3] = {tripleSign(A, D, B), tripleSign(B, D, C), tripleSign(C, D, A)};
   int sign = 0;
   for (int k = 0; k < 3; ++k) {
-    if (s[k] == 0) continue;
-    if (sign != 0 && s[k] != sign) return false;
+    if (s[k] == 0)
+      continue;
+    if (sign != 0 && s[k] != sign)
+      return false;
     sign = s[k];
   }
   return sign != 0;
@@ -72,10 +74,10 @@ Ray::Ray(zoLinear::PointFlt const& o, zoLinear::Vector const& direction)
     : origin(o), dir(direction) {
   for (int k = 0; k < 3; ++k) {
     invDir[k] = static_cast<float>(1.0 / dir[k]);
-    bool const negative = invDir[k] < 0.0f;  // a NaN takes the non-negative pair
+    bool const negative = invDir[k] < 0.0f; // a NaN takes the non-negative pair
     slab[2 * k] = negative ? k + 3 : k;
     slab[2 * k + 1] = negative ? k : k + 3;
   }
 }
 
-}  // namespace zoGeom
+} // namespace zoGeom

@@ -44,9 +44,7 @@ struct RayTriangleTerms {
   // Whether |det| clears the relative threshold, strictly or at least reaching it; squared, to
   // keep a root out of the inner loop.
   bool detClear() const { return det * det > rayTriangleDetTol * rayTriangleDetTol * detScale2; }
-  bool detReaches() const {
-    return det * det >= rayTriangleDetTol * rayTriangleDetTol * detScale2;
-  }
+  bool detReaches() const { return det * det >= rayTriangleDetTol * rayTriangleDetTol * detScale2; }
 };
 
 // The direction-free part of the terms: the edges and the offset s = origin - c0, widened.
@@ -58,8 +56,14 @@ struct RayTriangleEdges {
 template <class Origin>
 inline RayTriangleEdges rayTriangleEdges(Origin const* origin, float const* c0, float const* e1,
                                          float const* e2) {
-  return RayTriangleEdges{e1[0], e1[1], e1[2], e2[0], e2[1], e2[2],
-                          rayTriangleOffset(origin[0], c0[0]), rayTriangleOffset(origin[1], c0[1]),
+  return RayTriangleEdges{e1[0],
+                          e1[1],
+                          e1[2],
+                          e2[0],
+                          e2[1],
+                          e2[2],
+                          rayTriangleOffset(origin[0], c0[0]),
+                          rayTriangleOffset(origin[1], c0[1]),
                           rayTriangleOffset(origin[2], c0[2])};
 }
 
@@ -99,21 +103,22 @@ inline bool twoSidedHit(RayTriangleTerms const& r, double& t, double& u, double&
   // copysign keeps the choice of face free of branches.
   double const sign = std::copysign(1.0, det);
   double const adet = std::fabs(det), au = up * sign, av = vp * sign;
-  bool const inside = r.detClear() & (au >= 0.0) & (au <= adet) &
-                      (av >= 0.0) & (au + av <= adet);  // a NaN fails every comparison
+  bool const inside = r.detClear() & (au >= 0.0) & (au <= adet) & (av >= 0.0) &
+                      (au + av <= adet); // a NaN fails every comparison
   double const w = 1.0 / det;
   double const tt = tp * w;
-  bool const hit = inside & ((det > 0.0) |
-                             (tt >= backfaceCullDistance.load(std::memory_order_relaxed)));
+  bool const hit =
+      inside & ((det > 0.0) | (tt >= backfaceCullDistance.load(std::memory_order_relaxed)));
   u = up;
   v = vp;
-  if (!hit) return false;
+  if (!hit)
+    return false;
   t = tt;
   u = up * w;
   v = vp * w;
   return true;
 }
-}  // namespace detail
+} // namespace detail
 
 // Sets the distance below which back faces are culled by the two-sided test (initially 1e-6).
 // Any value is stored; a negative one lets back faces behind the origin count as hits.
@@ -138,8 +143,8 @@ inline bool intersectRayTriangleCull(double const* dir, float const* origin, flo
                                      double& v) {
   detail::RayTriangleTerms const r = detail::rayTriangleTerms(dir, origin, c0, c1, c2);
   double const det = r.det, up = r.up, vp = r.vp;
-  bool const hit = (det > 0.0) & r.detReaches() & (up >= 0.0) & (up <= det) &
-                   (vp >= 0.0) & (up + vp <= det);  // a NaN fails every comparison
+  bool const hit = (det > 0.0) & r.detReaches() & (up >= 0.0) & (up <= det) & (vp >= 0.0) &
+                   (up + vp <= det); // a NaN fails every comparison
   if (!hit) {
     u = up;
     v = vp;
@@ -155,8 +160,7 @@ inline bool intersectRayTriangleCull(double const* dir, float const* origin, flo
 // The two-sided test on objects, true only for a hit strictly in front: t > epsilonTol.
 ZO_GEOMALG_API bool intersectRayTriangle(zoLinear::Vector const& dir,
                                          zoLinear::PointFlt const& origin,
-                                         zoLinear::PointFlt const& c0,
-                                         zoLinear::PointFlt const& c1,
+                                         zoLinear::PointFlt const& c0, zoLinear::PointFlt const& c1,
                                          zoLinear::PointFlt const& c2);
 
 // The ray parameter and barycentrics of the line origin + t * dir in the triangle's plane, with no
@@ -189,4 +193,4 @@ public:
   double v = 0.0;
 };
 
-}  // namespace zoGeom
+} // namespace zoGeom

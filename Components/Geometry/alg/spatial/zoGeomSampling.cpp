@@ -1,7 +1,7 @@
 // Sampling sequences. The bit-reversal table halves a weight per bit (O(count * bits)); the
-// scrambled radical inverse sums permuted digits (Faure, "Good permutations for extreme discrepancy",
-// 1992), O(log_base i) per value. The sphere maps are the cylindrical equal-area projection
-// (z = cos theta uniform), in float.
+// scrambled radical inverse sums permuted digits (Faure, "Good permutations for extreme
+// discrepancy", 1992), O(log_base i) per value. The sphere maps are the cylindrical equal-area
+// projection (z = cos theta uniform), in float.
 
 #include "Geometry/alg/spatial/zoGeomSampling.h"
 
@@ -27,17 +27,20 @@ constexpr int kFaure7[7] = {0, 2, 5, 3, 1, 4, 6};
 
 int const* faurePermutation(int base) {
   switch (base) {
-    case 3: return kFaure3;
-    case 5: return kFaure5;
-    case 7: return kFaure7;
-    default: return nullptr;
+  case 3:
+    return kFaure3;
+  case 5:
+    return kFaure5;
+  case 7:
+    return kFaure7;
+  default:
+    return nullptr;
   }
 }
 
 // A copy of count elements of src, or null when there are none or the allocation fails (then
 // count becomes 0).
-template <class T>
-T* copyArray(T const* src, int& count) {
+template <class T> T* copyArray(T const* src, int& count) {
   if (!src || count <= 0) {
     count = 0;
     return nullptr;
@@ -51,7 +54,7 @@ T* copyArray(T const* src, int& count) {
   return dst;
 }
 
-}  // namespace
+} // namespace
 
 HammersleyPermutation2::HammersleyPermutation2(HammersleyPermutation2 const& other)
     : count(other.count) {
@@ -76,16 +79,19 @@ void HammersleyPermutation2::calculate(int bits) {
   table = nullptr;
   count = 0;
   // 16-bit arithmetic of the table's definition: more bits would not fit.
-  if (bits < 0 || bits > 15) return;
+  if (bits < 0 || bits > 15)
+    return;
   int const n = 1 << bits;
   table = new (std::nothrow) int[n];
-  if (!table) return;
+  if (!table)
+    return;
   count = n;
   for (int i = 0; i < n; ++i) {
     unsigned d = (unsigned)n, sum = 0u;
     for (unsigned j = (unsigned)i; j != 0u; j >>= 1) {
       d >>= 1;
-      if (j & 1u) sum += d;
+      if (j & 1u)
+        sum += d;
     }
     table[i] = (int)sum;
   }
@@ -96,8 +102,8 @@ ScrambledHammersleySequence::ScrambledHammersleySequence(ScrambledHammersleySequ
   values = copyArray(other.values, count);
 }
 
-ScrambledHammersleySequence& ScrambledHammersleySequence::operator=(
-    ScrambledHammersleySequence const& other) {
+ScrambledHammersleySequence&
+ScrambledHammersleySequence::operator=(ScrambledHammersleySequence const& other) {
   if (this != &other) {
     int n = other.count;
     float* v = copyArray(other.values, n);
@@ -117,9 +123,11 @@ void ScrambledHammersleySequence::calculate(int newBase, int newCount) {
   count = 0;
   int const* perm = faurePermutation(newBase);
   base = perm ? newBase : 0;
-  if (!perm || newCount <= 0) return;
+  if (!perm || newCount <= 0)
+    return;
   values = new (std::nothrow) float[newCount];
-  if (!values) return;
+  if (!values)
+    return;
   count = newCount;
   for (int i = 0; i < newCount; ++i) {
     double const f0 = 1.0 / newBase;
@@ -145,7 +153,8 @@ void mapUniformCartesianToSpherical(zoLinear::VectorFlt const& v, float& s, floa
   float const sigma = std::sin(theta);
   if (std::fabs(sigma) >= kPoleSin) {
     s = (float)std::atan2(v.y / sigma, v.x / sigma) / kTwoPi;
-    if (s < 0.0f) s += 1.0f;
+    if (s < 0.0f)
+      s += 1.0f;
   } else {
     s = 0.0f;
   }
@@ -168,7 +177,8 @@ void randomUnitVector(zoLinear::Vector& out) {
     double const len2 = (x * x + y * y) + z * z;
     // Inside the unit ball for uniformity; away from the centre so that rounding does not bias
     // the direction.
-    if (len2 >= 1.0 || len2 < 0.01) continue;
+    if (len2 >= 1.0 || len2 < 0.01)
+      continue;
     double const len = std::sqrt(len2);
     out = zoLinear::Vector(x / len, y / len, z / len);
     return;
@@ -178,8 +188,9 @@ void randomUnitVector(zoLinear::Vector& out) {
 void computeHemisphereVectors(zoLinear::Vector const& n, zo::vector<zoLinear::Vector>& out) {
   for (zoLinear::Vector& v : out) {
     randomUnitVector(v);
-    if (zoLinear::dot(v, n) < 0.0) v = -v;
+    if (zoLinear::dot(v, n) < 0.0)
+      v = -v;
   }
 }
 
-}  // namespace zoGeom
+} // namespace zoGeom

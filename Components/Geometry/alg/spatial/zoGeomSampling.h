@@ -70,4 +70,4 @@ ZO_GEOMALG_API void randomUnitVector(zoLinear::Vector& out);
 ZO_GEOMALG_API void computeHemisphereVectors(zoLinear::Vector const& n,
                                              zo::vector<zoLinear::Vector>& out);
 
-}  // namespace zoGeom
+} // namespace zoGeom

@@ -27,7 +27,8 @@ double cross2d(Vector2 const& u, Vector2 const& v) { return u.x * v.y - u.y * v.
 
 void appendUniquePoint(zo::vector<Point2>& points, Point2 const& p) {
   for (Point2 const& q : points)
-    if (zoLinear::equivalent(q, p, zoLinear::epsilonTol)) return;
+    if (zoLinear::equivalent(q, p, zoLinear::epsilonTol))
+      return;
   points.push_back(p);
 }
 
@@ -37,10 +38,10 @@ bool inOrOn(Point2 const& p, Point2 const& apex, Vector2 const& d1, Vector2 cons
   return r == pointSectorInside || r == pointSectorBoundary;
 }
 
-}  // namespace
+} // namespace
 
-void isPointInsideSector(Point2 const& p, Point2 const& apex, Vector2 const& d1,
-                         Vector2 const& d2, EPointSectorIntersection& result, double tol) {
+void isPointInsideSector(Point2 const& p, Point2 const& apex, Vector2 const& d1, Vector2 const& d2,
+                         EPointSectorIntersection& result, double tol) {
   double const eps = zoLinear::epsilonTol;
   if (d1.length() < eps || d2.length() < eps) {
     result = pointSectorDegenerate;
@@ -64,8 +65,8 @@ void isPointInsideSector(Point2 const& p, Point2 const& apex, Vector2 const& d1,
     else
       result = pointSectorOutside;
   } else if (zoLinear::dot(d1, d2) > 0.0) {
-    result = std::fabs(u) < eps && zoLinear::dot(d1, w) > 0.0 ? pointSectorBoundary
-                                                               : pointSectorOutside;
+    result =
+        std::fabs(u) < eps && zoLinear::dot(d1, w) > 0.0 ? pointSectorBoundary : pointSectorOutside;
   } else if (std::fabs(u) < eps || std::fabs(r) < eps) {
     result = pointSectorBoundary;
   } else {
@@ -93,7 +94,8 @@ void isSectorPolygonIntersect(Point2 const& apex, Vector2 const& d1, Vector2 con
   for (int k = 0; k + 1 < n; ++k) {
     Point2 const& a = polygon.getPoint(k);
     Point2 const& b = polygon.getPoint(k + 1);
-    if (inOrOn(a, apex, d1, d2)) appendUniquePoint(points, a);
+    if (inOrOn(a, apex, d1, d2))
+      appendUniquePoint(points, a);
     double s1 = 0, e1 = 0, s2 = 0, e2 = 0;
     bool single1 = false, single2 = false;
     bool const hit1 = zoLinear::doesRayIntersectLineSegment(apex, d1, a, b, s1, e1, single1, eps);
@@ -114,7 +116,8 @@ void isSectorPolygonIntersect(Point2 const& apex, Vector2 const& d1, Vector2 con
       appendUniquePoint(points, onEdge(e2));
     }
     bool const endIn = inOrOn(b, apex, d1, d2);
-    if (endIn) appendUniquePoint(points, b);
+    if (endIn)
+      appendUniquePoint(points, b);
     if (apexPending && (hit1 || hit2)) {
       EPointSectorIntersection rb;
       isPointInsideSector(b, apex, d1, d2, rb, 1e-6);
@@ -136,9 +139,10 @@ void isSectorPolygonIntersect(Point2 const& apex, Vector2 const& d1, Vector2 con
   zo::vector<Point2> loop = points;
   loop.push_back(points[0]);
   zo::vector<double> params;
-  for (int i = 0; i <= m; ++i) params.push_back(i + 1.0);
+  for (int i = 0; i <= m; ++i)
+    params.push_back(i + 1.0);
   region = Polyline2d(loop, params, true);
   result = sectorPolygonRegion;
 }
 
-}  // namespace zoGeom
+} // namespace zoGeom

@@ -13,18 +13,18 @@ namespace zoGeom {
 class Polyline2d;
 
 enum EPointSectorIntersection {
-  pointSectorDegenerate = 0,  // a direction shorter than epsilonTol
+  pointSectorDegenerate = 0, // a direction shorter than epsilonTol
   pointSectorOutside = 1,
   pointSectorInside = 2,
-  pointSectorBoundary = 3,  // the apex or one of the rays
+  pointSectorBoundary = 3, // the apex or one of the rays
 };
 
 enum ESectorPolygonIntersection {
   sectorPolygonDegenerateSector = 1,
   sectorPolygonDegeneratePolygon = 2,
   sectorPolygonNothing = 3,
-  sectorPolygonRegion = 4,  // the common region is returned
-  sectorPolygonPoints = 5,  // one or two common points only
+  sectorPolygonRegion = 4, // the common region is returned
+  sectorPolygonPoints = 5, // one or two common points only
 };
 
 // Where p lies. tol serves only the comparison of p with the apex; the other tests compare the
@@ -40,9 +40,8 @@ ZO_GEOMALG_API void isPointInsideSector(zoLinear::Point2 const& p, zoLinear::Poi
 // parameters 1 .. m + 1; otherwise region is untouched. The last argument is not used.
 ZO_GEOMALG_API void isSectorPolygonIntersect(zoLinear::Point2 const& apex,
                                              zoLinear::Vector2 const& d1,
-                                             zoLinear::Vector2 const& d2,
-                                             Polyline2d const& polygon,
-                                             ESectorPolygonIntersection& result,
-                                             Polyline2d& region, double tol);
+                                             zoLinear::Vector2 const& d2, Polyline2d const& polygon,
+                                             ESectorPolygonIntersection& result, Polyline2d& region,
+                                             double tol);
 
-}  // namespace zoGeom
+} // namespace zoGeom

@@ -11,7 +11,7 @@ struct Segment {
   float b[3];
 
   // Leaves the six floats unset, so that large segment arrays cost no initialisation.
-  Segment() {}  // NOLINT: deliberately not value-initialising
+  Segment() {} // NOLINT: deliberately not value-initialising
   // Copies three floats from each point.
   Segment(float const* p, float const* q) {
     for (int k = 0; k < 3; ++k) {
@@ -28,4 +28,4 @@ struct Segment {
   }
 };
 
-}  // namespace zoGeom
+} // namespace zoGeom

@@ -20,7 +20,8 @@ namespace zoGeom {
 
 Normal triNormal(Point const& c0, Point const& c1, Point const& c2) {
   Normal n(zoLinear::cross(c2 - c1, c0 - c1));
-  if (!n.isValid()) n = Normal::unitZ;
+  if (!n.isValid())
+    n = Normal::unitZ;
   return n;
 }
 
@@ -55,7 +56,8 @@ bool crossingInterval(double const* d, double const* t, zoLinear::Range1d& range
   } else {
     return false;
   }
-  if (!(e0 == e0) || !(e1 == e1)) return false;
+  if (!(e0 == e0) || !(e1 == e1))
+    return false;
   range = zoLinear::Range1d(std::min(e0, e1), std::max(e0, e1));
   return true;
 }
@@ -63,13 +65,14 @@ bool crossingInterval(double const* d, double const* t, zoLinear::Range1d& range
 inline bool allPositive(double const* d) { return d[0] > 0.0 && d[1] > 0.0 && d[2] > 0.0; }
 inline bool allNegative(double const* d) { return d[0] < 0.0 && d[1] < 0.0 && d[2] < 0.0; }
 
-}  // namespace
+} // namespace
 
-bool intersect(Point const& p0, Point const& p1, Point const& p2, Point const& q0,
-               Point const& q1, Point const& q2, Point& a, Point& b) {
+bool intersect(Point const& p0, Point const& p1, Point const& p2, Point const& q0, Point const& q1,
+               Point const& q2, Point& a, Point& b) {
   Normal const n1 = triNormal(p0, p1, p2);
   Normal const n2 = triNormal(q0, q1, q2);
-  if (zoLinear::equivalent(n1, n2, zoLinear::epsilonTol)) return false;
+  if (zoLinear::equivalent(n1, n2, zoLinear::epsilonTol))
+    return false;
   zoLinear::Plane const plane1(p0, n1), plane2(q0, n2);
   double const d1 = plane1.calculateD(), d2 = plane2.calculateD();
 
@@ -80,11 +83,13 @@ bool intersect(Point const& p0, Point const& p1, Point const& p2, Point const& q
     dp[i] = zoLinear::dot(n2, p[i].asVector()) + d2;
     dq[i] = zoLinear::dot(n1, q[i].asVector()) + d1;
   }
-  if (allPositive(dp) || allNegative(dp) || allPositive(dq) || allNegative(dq)) return false;
+  if (allPositive(dp) || allNegative(dp) || allPositive(dq) || allNegative(dq))
+    return false;
 
   bool ok = false;
   zoLinear::Line const line = zoLinear::intersect(plane1, plane2, ok);
-  if (!ok) return false;
+  if (!ok)
+    return false;
 
   double tp[3], tq[3];
   for (int i = 0; i < 3; ++i) {
@@ -92,10 +97,12 @@ bool intersect(Point const& p0, Point const& p1, Point const& p2, Point const& q
     tq[i] = zoLinear::dot(q[i] - line.origin, line.direction);
   }
   zoLinear::Range1d rp, rq;
-  if (!crossingInterval(dp, tp, rp) || !crossingInterval(dq, tq, rq)) return false;
+  if (!crossingInterval(dp, tp, rp) || !crossingInterval(dq, tq, rq))
+    return false;
   // Disjoint intervals give an empty range (size 0), touching ones a single value.
   zoLinear::Range1d const common = zoLinear::intersect(rp, rq, zoLinear::epsilonTol);
-  if (common.isEmpty() || common.size() == 0.0) return false;
+  if (common.isEmpty() || common.size() == 0.0)
+    return false;
   a = line.eval(common.lo);
   b = line.eval(common.hi);
   return true;
@@ -109,7 +116,7 @@ inline Point lerp(Point const& a, Point const& b, double lambda) {
   return zoLinear::combine(1.0 - lambda, a, lambda, b);
 }
 
-}  // namespace
+} // namespace
 
 int intersect(double const* plane, Point const& c0, Point const& c1, Point const& c2, double tol,
               Point& x0, double& s0, int (&e0)[2], Point& x1, double& s1, int (&e1)[2]) {
@@ -118,13 +125,16 @@ int intersect(double const* plane, Point const& c0, Point const& c1, Point const
   int sg[3];
   for (int i = 0; i < 3; ++i) {
     f[i] = ((plane[0] * c[i].x + plane[1] * c[i].y) + plane[2] * c[i].z) + plane[3];
-    if (f[i] != f[i]) return 0;
-    if (std::fabs(f[i]) < tol) f[i] = 0.0;
+    if (f[i] != f[i])
+      return 0;
+    if (std::fabs(f[i]) < tol)
+      f[i] = 0.0;
     sg[i] = signOf(f[i]);
   }
   int const sum = std::abs(sg[0] + sg[1] + sg[2]);
-  if (sum == 3) return 0;
-  auto corner = [&](int k, Point& x, double& s, int (&e)[2]) {
+  if (sum == 3)
+    return 0;
+  auto corner = [&](int k, Point& x, double& s, int(&e)[2]) {
     x = c[k];
     s = 1.0;
     e[0] = e[1] = k;
@@ -135,7 +145,8 @@ int intersect(double const* plane, Point const& c0, Point const& c1, Point const
     return 1;
   }
   int const n = (sg[0] != 0) + (sg[1] != 0) + (sg[2] != 0);
-  if (n == 0) return 3;
+  if (n == 0)
+    return 3;
   if (n == 1) {
     if (sg[0] != 0) {
       corner(1, x0, s0, e0);
@@ -186,11 +197,13 @@ int circlePlaneIntersect(zoLinear::Plane const& circlePlane, double radius,
                          zoLinear::Plane const& plane, Point* out) {
   bool ok = false;
   zoLinear::Line const line = zoLinear::intersect(circlePlane, plane, ok);
-  if (!ok) return 0;
+  if (!ok)
+    return 0;
   Point const& centre = circlePlane.point;
   Point const f = zoLinear::project(centre, line);
   double const h2 = radius * radius - zoLinear::distance2(centre, f);
-  if (!(h2 >= 0.0)) return 0;
+  if (!(h2 >= 0.0))
+    return 0;
   double const h = std::sqrt(h2);
   out[0] = f + h * line.direction;
   out[1] = f - h * line.direction;
@@ -204,7 +217,7 @@ double segmentDistance2(Point const& p, Point const& a, Point const& b) {
   return zoLinear::distance2(p, zoLinear::ParamLine(a, b).projectBounded(p, 0.0, 1.0));
 }
 
-}  // namespace
+} // namespace
 
 bool sphereTriIntersect(Sphere const& s, Point const& c0, Point const& c1, Point const& c2) {
   double const r2 = s.radius * s.radius;
@@ -217,10 +230,14 @@ bool sphereTriIntersect(Sphere const& s, Point const& c0, Point const& c1, Point
   bool const e01 = zoLinear::equivalent(c0, c1, zoLinear::epsilonTol);
   bool const e12 = zoLinear::equivalent(c1, c2, zoLinear::epsilonTol);
   bool const e20 = zoLinear::equivalent(c2, c0, zoLinear::epsilonTol);
-  if (e01 && e12) return false;
-  if (e01) return segmentDistance2(c, c1, c2) < r2;
-  if (e12) return segmentDistance2(c, c0, c1) < r2;
-  if (e20) return segmentDistance2(c, c2, c1) < r2;
+  if (e01 && e12)
+    return false;
+  if (e01)
+    return segmentDistance2(c, c1, c2) < r2;
+  if (e12)
+    return segmentDistance2(c, c0, c1) < r2;
+  if (e20)
+    return segmentDistance2(c, c2, c1) < r2;
 
   auto edgesReach = [&] {
     return segmentDistance2(c, c0, c1) < r2 || segmentDistance2(c, c1, c2) < r2 ||
@@ -228,13 +245,16 @@ bool sphereTriIntersect(Sphere const& s, Point const& c0, Point const& c1, Point
   };
   Normal const x(c1 - c0);
   Normal const z(zoLinear::cross(c1 - c0, c2 - c0));
-  if (!z.isValid()) return edgesReach();  // collinear corners
+  if (!z.isValid())
+    return edgesReach(); // collinear corners
   Vector const y = zoLinear::cross(z, x);
   zoLinear::AffineMatrix toFrame;
   toFrame.setFrame(c0, x, y, z);
-  if (!toFrame.invert()) return edgesReach();
+  if (!toFrame.invert())
+    return edgesReach();
   Point const lc = c * toFrame;
-  if (lc.z * lc.z > r2) return false;
+  if (lc.z * lc.z > r2)
+    return false;
   Point const l[3] = {c0 * toFrame, c1 * toFrame, c2 * toFrame};
   bool inside = true;
   for (int i = 0; i < 3 && inside; ++i) {
@@ -242,8 +262,9 @@ bool sphereTriIntersect(Sphere const& s, Point const& c0, Point const& c1, Point
     Point const& b = l[(i + 1) % 3];
     inside = (b.x - a.x) * (lc.y - a.y) - (b.y - a.y) * (lc.x - a.x) > 0.0;
   }
-  if (inside) return true;
+  if (inside)
+    return true;
   return edgesReach();
 }
 
-}  // namespace zoGeom
+} // namespace zoGeom

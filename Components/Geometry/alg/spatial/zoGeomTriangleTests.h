@@ -56,4 +56,4 @@ ZO_GEOMALG_API int circlePlaneIntersect(zoLinear::Plane const& circlePlane, doub
 ZO_GEOMALG_API bool sphereTriIntersect(Sphere const& s, zoLinear::Point const& c0,
                                        zoLinear::Point const& c1, zoLinear::Point const& c2);
 
-}  // namespace zoGeom
+} // namespace zoGeom

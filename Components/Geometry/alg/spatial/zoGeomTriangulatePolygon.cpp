@@ -53,7 +53,9 @@ bool isBetter(TriangulationWeight const& a, TriangulationWeight const& b) {
 }
 
 // Where the entries of gap g start: the sum over t = 1 .. g-1 of (n - t).
-std::size_t pairIndexOffset(std::size_t g, std::size_t n) { return (g - 1) * n - ((g - 1) * g) / 2; }
+std::size_t pairIndexOffset(std::size_t g, std::size_t n) {
+  return (g - 1) * n - ((g - 1) * g) / 2;
+}
 
 // Normal to (a, b, c) by the right-hand rule, as long as the triangle's area.
 Vector triangleAreaVector(Point const& a, Point const& b, Point const& c) {
@@ -62,8 +64,8 @@ Vector triangleAreaVector(Point const& a, Point const& b, Point const& c) {
 
 // The weight of candidate (i, m, k) from its corners and the normals chosen for (i, m) and
 // (m, k); normal receives its unit normal, or zero when it is degenerate.
-TriangulationWeight triangleWeight(Point const& pi, Point const& pm, Point const& pk, Vector const& nim,
-                                   Vector const& nmk, Vector& normal) {
+TriangulationWeight triangleWeight(Point const& pi, Point const& pm, Point const& pk,
+                                   Vector const& nim, Vector const& nmk, Vector& normal) {
   Vector const N = triangleAreaVector(pi, pm, pk);
   double const area = N.length();
   // Degenerate triangles are allowed, but any real alternative beats their cosine.
@@ -106,8 +108,11 @@ bool allocate(Tables& t, std::size_t n) {
 // Appends the triangles of sub-chain (i, k): those of the left part (i, m), the splitting triangle
 // (i, m, k), then those of the right part (m, k). An in-order walk with an explicit stack, as the
 // left parts can nest n deep.
-void emitTriangles(Tables const& t, int i, int k, zo::vector<int>& out, zo::vector<std::pair<int, int> >& stack) {
-  auto index = [&](int a, int b) { return t.offset[static_cast<std::size_t>(b - a)] + static_cast<std::size_t>(a); };
+void emitTriangles(Tables const& t, int i, int k, zo::vector<int>& out,
+                   zo::vector<std::pair<int, int>>& stack) {
+  auto index = [&](int a, int b) {
+    return t.offset[static_cast<std::size_t>(b - a)] + static_cast<std::size_t>(a);
+  };
   // Sub-chains of gap 2 are a single triangle whose split entry is never written.
   auto splitOf = [&](int a, int b) { return b == a + 2 ? a + 1 : t.split[index(a, b)]; };
   stack.clear();
@@ -137,14 +142,15 @@ bool forbids(BitVector const* forbidden, std::size_t n, std::size_t row, std::si
 
 } // namespace
 
-bool triangulatePolygon(zo::vector<Point> const& polygon, zo::vector<int>& triangles, BitVector* forbidden,
-                        zoUtil::Progress* progress) {
+bool triangulatePolygon(zo::vector<Point> const& polygon, zo::vector<int>& triangles,
+                        BitVector* forbidden, zoUtil::Progress* progress) {
   triangles.clear();
   std::size_t const n = polygon.size();
   // Fewer than three corners hold no triangle; more than INT_MAX cannot be named by the output.
   if (n < 3 || n > static_cast<std::size_t>(INT_MAX))
     return false;
-  if (forbidden && static_cast<std::uint64_t>(forbidden->size()) < static_cast<std::uint64_t>(n) * n)
+  if (forbidden &&
+      static_cast<std::uint64_t>(forbidden->size()) < static_cast<std::uint64_t>(n) * n)
     return false;
 
   Tables t;
@@ -158,12 +164,13 @@ bool triangulatePolygon(zo::vector<Point> const& polygon, zo::vector<int>& trian
   // Gap 2: the one candidate (i, i+1, i+2).
   for (std::size_t i = 0; i + 2 < n; ++i) {
     std::size_t const e = t.offset[2] + i;
-    if (forbids(forbidden, n, i, i + 1) || forbids(forbidden, n, i + 1, i + 2) || forbids(forbidden, n, i + 2, i)) {
+    if (forbids(forbidden, n, i, i + 1) || forbids(forbidden, n, i + 1, i + 2) ||
+        forbids(forbidden, n, i + 2, i)) {
       t.entry[e].weight = kWorstWeight;
       continue;
     }
-    t.entry[e].weight =
-        triangleWeight(polygon[i], polygon[i + 1], polygon[i + 2], Vector::zero, Vector::zero, t.entry[e].normal);
+    t.entry[e].weight = triangleWeight(polygon[i], polygon[i + 1], polygon[i + 2], Vector::zero,
+                                       Vector::zero, t.entry[e].normal);
   }
 
   // The number of candidates of gaps 3 .. n-1, for the progress fraction; 64-bit, as it grows
@@ -186,8 +193,10 @@ bool triangulatePolygon(zo::vector<Point> const& polygon, zo::vector<int>& trian
         TriangulationWeight own = kWorstWeight;
         Vector normal = Vector::zero;
         if (!closingForbidden && !forbids(forbidden, n, i, m) && !forbids(forbidden, n, m, k))
-          own = triangleWeight(polygon[i], polygon[m], polygon[k], left.normal, right.normal, normal);
-        TriangulationWeight const sum = combineWeights(combineWeights(own, left.weight), right.weight);
+          own =
+              triangleWeight(polygon[i], polygon[m], polygon[k], left.normal, right.normal, normal);
+        TriangulationWeight const sum =
+            combineWeights(combineWeights(own, left.weight), right.weight);
         if (isBetter(sum, best)) {
           best = sum;
           bestSplit = m;
@@ -207,7 +216,7 @@ bool triangulatePolygon(zo::vector<Point> const& polygon, zo::vector<int>& trian
     }
   }
 
-  zo::vector<std::pair<int, int> > stack;
+  zo::vector<std::pair<int, int>> stack;
   try {
     triangles.reserve(3 * (n - 2));
     stack.reserve(n);

@@ -25,7 +25,8 @@ class BitVector;
 // progress: null, or polled for cancellation and given fractions every 1000 candidates.
 // Returns false, with triangles empty, when cancelled, for fewer than 3 points, for a forbidden
 // matrix of fewer than n * n bits and when the tables cannot be allocated.
-ZO_GEOMALG_API bool triangulatePolygon(zo::vector<zoLinear::Point> const& polygon, zo::vector<int>& triangles,
-                                       BitVector* forbidden, zoUtil::Progress* progress);
+ZO_GEOMALG_API bool triangulatePolygon(zo::vector<zoLinear::Point> const& polygon,
+                                       zo::vector<int>& triangles, BitVector* forbidden,
+                                       zoUtil::Progress* progress);
 
 } // namespace zoGeom

@@ -116,7 +116,8 @@ TEST(ChordLengthParameterization, UnevenRowsAndDegenerateRows) {
   EXPECT_NEAR(at(out, 2).first, 0.5, 1e-6);
 
   // A row whose points all coincide keeps its zeros: u is 0 all along it.
-  GridMesh flat = makeGrid(3, 2, [](int i, int j) { return MeshVertex(i ? float(j) : 7.0f, float(i), 0); });
+  GridMesh flat =
+      makeGrid(3, 2, [](int i, int j) { return MeshVertex(i ? float(j) : 7.0f, float(i), 0); });
   p.measureChordLengths(flat, Range2d(Point2(0, 0), Point2(2, 1)));
   MeshAttributes const b = uvs({0.5f, 0, 2, 0, 2, 1});
   MeshAttributes flatOut("out", 2, 3);

@@ -169,9 +169,13 @@ TEST(MeshAdjacency, FixtureWithBoundaryAndNonManifoldEdge) {
   Tables const t = build(mesh);
   EXPECT_EQ(t.adjTris, (Rows{{0, 1, 2}, {0, 3}, {0, 1, 2, 3}, {1}, {2}, {3}, {}}));
   // First appearance over the vertex's triangles, ascending, and their corners 0, 1, 2.
-  EXPECT_EQ(t.adjVertices,
-            (Rows{{4, 1, 2, 3, 4}, {3, 0, 2, 5}, {5, 0, 1, 3, 4, 5}, {2, 0, 2}, {2, 2, 0},
-                  {2, 1, 2}, {0}}));
+  EXPECT_EQ(t.adjVertices, (Rows{{4, 1, 2, 3, 4},
+                                 {3, 0, 2, 5},
+                                 {5, 0, 1, 3, 4, 5},
+                                 {2, 0, 2},
+                                 {2, 2, 0},
+                                 {2, 1, 2},
+                                 {0}}));
   EXPECT_EQ(t.maxCount, 5);
   // Per edge k = 0, 1, 2 in turn: t0's edge 1-2 meets t3, its edge 2-0 meets t1 and t2.
   EXPECT_EQ(t.triAdjTris, (Rows{{3, 1, 2}, {0, 2}, {0, 1}, {0}}));
@@ -188,15 +192,29 @@ TEST(MeshAdjacency, DegenerateAndCoincidentTriangles) {
   Case const cases[] = {
       {"no triangles", 3, {}, {{}, {}, {}}, {{0}, {0}, {0}}, {}},
       {"a repeated corner", 2, {0, 0, 1}, {{0, 0}, {0}}, {{1, 1}, {1, 0}}, {{}}},
-      {"coincident", 3, {0, 1, 2, 0, 1, 2}, {{0, 1}, {0, 1}, {0, 1}},
-       {{2, 1, 2}, {2, 0, 2}, {2, 0, 1}}, {{1, 1, 1}, {0, 0, 0}}},
-      {"coincident, opposite winding", 3, {0, 1, 2, 2, 1, 0}, {{0, 1}, {0, 1}, {0, 1}},
-       {{2, 1, 2}, {2, 0, 2}, {2, 0, 1}}, {{1, 1, 1}, {0, 0, 0}}},
+      {"coincident",
+       3,
+       {0, 1, 2, 0, 1, 2},
+       {{0, 1}, {0, 1}, {0, 1}},
+       {{2, 1, 2}, {2, 0, 2}, {2, 0, 1}},
+       {{1, 1, 1}, {0, 0, 0}}},
+      {"coincident, opposite winding",
+       3,
+       {0, 1, 2, 2, 1, 0},
+       {{0, 1}, {0, 1}, {0, 1}},
+       {{2, 1, 2}, {2, 0, 2}, {2, 0, 1}},
+       {{1, 1, 1}, {0, 0, 0}}},
       // Both hold edge 0-1 twice and 0-0 once: each lists the other once per own edge and per
       // other's entry, 1 + 2 + 2 = 5 times, fewer than the f(f-1) pair count of the keys (14).
-      {"two degenerate triangles", 2, {0, 0, 1, 0, 1, 0}, {{0, 0, 1, 1}, {0, 1}},
-       {{1, 1}, {1, 0}}, {{1, 1, 1, 1, 1}, {0, 0, 0, 0, 0}}},
-      {"three on one edge", 5, {0, 1, 2, 1, 0, 3, 0, 1, 4},
+      {"two degenerate triangles",
+       2,
+       {0, 0, 1, 0, 1, 0},
+       {{0, 0, 1, 1}, {0, 1}},
+       {{1, 1}, {1, 0}},
+       {{1, 1, 1, 1, 1}, {0, 0, 0, 0, 0}}},
+      {"three on one edge",
+       5,
+       {0, 1, 2, 1, 0, 3, 0, 1, 4},
        {{0, 1, 2}, {0, 1, 2}, {0}, {1}, {2}},
        {{4, 1, 2, 3, 4}, {4, 0, 2, 3, 4}, {2, 0, 1}, {2, 1, 0}, {2, 0, 1}},
        {{1, 2}, {0, 2}, {0, 1}}},
@@ -273,10 +291,10 @@ TEST(MeshAdjacency, SharedEdgeAdjacentTriangle) {
     int adjacent, corner;
   };
   Case const cases[] = {
-      {0, 1, true, 3, 2},   // 1-2: t3 = (1, 5, 2) holds 2 at corner 2
-      {3, 2, true, 0, 1},   // 2-1 seen from t3: back to t0, where 1 is corner 1
-      {1, 0, true, 0, 2},   // 0-2 is non-manifold: the first other triangle in 0's row wins
-      {2, 0, true, 0, 0},   // 2-0 from t2: 2's row starts with t0, holding 0 at corner 0
+      {0, 1, true, 3, 2},    // 1-2: t3 = (1, 5, 2) holds 2 at corner 2
+      {3, 2, true, 0, 1},    // 2-1 seen from t3: back to t0, where 1 is corner 1
+      {1, 0, true, 0, 2},    // 0-2 is non-manifold: the first other triangle in 0's row wins
+      {2, 0, true, 0, 0},    // 2-0 from t2: 2's row starts with t0, holding 0 at corner 0
       {0, 0, false, -5, -1}, // boundary 0-1
       {1, 2, false, -5, -1}, // boundary 3-0: 3's row holds t1 only
       {0, 3, false, -5, -1}, // no edge 3
@@ -319,8 +337,8 @@ TEST(MeshAdjacency, SortAdjTrisFollowsTheFan) {
   };
   for (Case const& k : cases) {
     zo::vector<int> out = {99};
-    zoGeom::sortAdjTris(0, static_cast<int>(k.input.size()), k.input.data(),
-                        k.mesh->getTriangles(), out);
+    zoGeom::sortAdjTris(0, static_cast<int>(k.input.size()), k.input.data(), k.mesh->getTriangles(),
+                        out);
     EXPECT_EQ(out, k.expected);
   }
   zo::vector<int> out = {1, 2};

@@ -184,4 +184,4 @@ TEST_F(MeshArea, ListOfPlacements) {
   EXPECT_TRUE(fractions.empty());
 }
 
-}  // namespace
+} // namespace

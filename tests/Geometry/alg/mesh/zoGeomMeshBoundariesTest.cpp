@@ -27,7 +27,7 @@ using zoGeom::CompactMesh;
 using zoGeom::MeshBoundaries;
 using zoGeom::TopoMesh;
 using zoGeom::TopoMeshEdge;
-using Loops = std::vector<std::vector<int> >;
+using Loops = std::vector<std::vector<int>>;
 
 // nx by ny unit quads; vertex (i, j) is j (nx + 1) + i; quad (i, j) is triangles
 // (a, b, e) and (a, e, d) with a, b its lower and d, e its upper corners, counter-clockwise
@@ -85,7 +85,7 @@ void toTopo(CompactMesh const& mesh, TopoMesh& topo) {
 // Each loop is a closed chain of twinless half-edges, and the loops hold every twinless
 // half-edge of the mesh exactly once.
 void expectHalfEdgeLoopsPartitionBoundary(TopoMesh const& topo,
-                                          zo::vector<zo::vector<TopoMeshEdge> > const& loops,
+                                          zo::vector<zo::vector<TopoMeshEdge>> const& loops,
                                           std::string const& name) {
   std::set<std::uint32_t> seen;
   for (auto const& loop : loops) {
@@ -119,9 +119,11 @@ TEST(MeshBoundaries, SmallMeshes) {
       {"tetrahedron", meshFromCorners(4, {0, 2, 1, 0, 1, 3, 1, 2, 3, 0, 3, 2}), {}},
       // Two fans touching at vertex 0: the first loop holds it, the second ends before it.
       {"bow-tie", meshFromCorners(5, {0, 1, 2, 0, 3, 4}), {{0, 1, 2}, {3, 4}}},
-      {"grid with a hole", grid(3, 3, {4}),
+      {"grid with a hole",
+       grid(3, 3, {4}),
        {{0, 1, 2, 3, 7, 11, 15, 14, 13, 12, 8, 4}, {5, 9, 10, 6}}},
-      {"grid with two holes", grid(5, 3, {6, 8}),
+      {"grid with two holes",
+       grid(5, 3, {6, 8}),
        {{0, 1, 2, 3, 4, 5, 11, 17, 23, 22, 21, 20, 19, 18, 12, 6},
         {7, 13, 14, 8},
         {9, 15, 16, 10}}},
@@ -187,11 +189,11 @@ TEST(MeshBoundaries, StepsOfTheWalk) {
 TEST(MeshBoundaries, SubsetsShareTheirBorder) {
   CompactMesh const mesh = grid(2, 1);
   auto sub = [](std::vector<int> v, std::vector<int> t) {
-    return zo::Reference<zoGeom::MeshSubset>(new zoGeom::MeshSubset(
-        int(v.size()), v.data(), int(t.size()), t.data()));
+    return zo::Reference<zoGeom::MeshSubset>(
+        new zoGeom::MeshSubset(int(v.size()), v.data(), int(t.size()), t.data()));
   };
-  zo::list<zo::Reference<zoGeom::MeshSubset> > const subsets{sub({0, 1, 3, 4}, {0, 1}),
-                                                             sub({1, 2, 4, 5}, {2, 3})};
+  zo::list<zo::Reference<zoGeom::MeshSubset>> const subsets{sub({0, 1, 3, 4}, {0, 1}),
+                                                            sub({1, 2, 4, 5}, {2, 3})};
   zoGeom::MeshAdjTris adj;
   zoGeom::MeshAdjVertices adjV;
   zoGeom::meshAdjTris(mesh, adj);
@@ -209,15 +211,15 @@ TEST(MeshBoundaries, SubsetsShareTheirBorder) {
     ++s;
   }
   MeshBoundaries none;
-  zoGeom::meshComputeSubsetBoundary(mesh, *subsets.front(), -1, adj, adjV, vertSubsets,
-                                    triSubset, none);
+  zoGeom::meshComputeSubsetBoundary(mesh, *subsets.front(), -1, adj, adjV, vertSubsets, triSubset,
+                                    none);
   EXPECT_EQ(none.size(), 0);
 }
 
 TEST(MeshBoundaries, ClosedMeshAsOneSubsetHasNoLoop) {
   CompactMesh const mesh = meshFromCorners(4, {0, 2, 1, 0, 1, 3, 1, 2, 3, 0, 3, 2});
   int const v[4] = {0, 1, 2, 3}, t[4] = {0, 1, 2, 3};
-  zo::list<zo::Reference<zoGeom::MeshSubset> > const subsets{
+  zo::list<zo::Reference<zoGeom::MeshSubset>> const subsets{
       zo::Reference<zoGeom::MeshSubset>(new zoGeom::MeshSubset(4, v, 4, t))};
   zoGeom::MeshAdjTris adj;
   zoGeom::MeshAdjVertices adjV;
@@ -246,14 +248,15 @@ TEST(MeshBoundaries, HalfEdgeLoops) {
       {"bow-tie", meshFromCorners(5, {0, 1, 2, 0, 3, 4}), {3, 3}},
       // The second loop starts away from the shared vertex and reaches it mid-walk.
       {"bow-tie entered mid-loop", meshFromCorners(5, {0, 1, 2, 3, 0, 4}), {3, 3}},
-      {"four fans around one vertex", meshFromCorners(9, {0, 1, 2, 3, 0, 4, 5, 6, 0, 0, 7, 8}),
+      {"four fans around one vertex",
+       meshFromCorners(9, {0, 1, 2, 3, 0, 4, 5, 6, 0, 0, 7, 8}),
        {3, 3, 3, 3}},
       {"grid with two holes", grid(5, 3, {6, 8}), {16, 4, 4}},
   };
   for (Case const& c : cases) {
     TopoMesh topo;
     toTopo(c.mesh, topo);
-    zo::vector<zo::vector<TopoMeshEdge> > loops(2);  // not empty: must be cleared
+    zo::vector<zo::vector<TopoMeshEdge>> loops(2); // not empty: must be cleared
     zoGeom::meshComputeBoundary(topo, loops);
     std::vector<std::size_t> lengths;
     for (auto const& l : loops)
@@ -267,7 +270,7 @@ TEST(MeshBoundaries, HalfEdgeLoops) {
   zoGeom::TopoMeshVertex b = topo.allocVertex(zoLinear::Point(1, 0, 0));
   zoGeom::TopoMeshVertex c = topo.allocVertex(zoLinear::Point(0, 1, 0));
   zoGeom::TopoMeshEdge const e = topo.allocTriangle(a, b, c).firstEdge();
-  zo::vector<zo::vector<TopoMeshEdge> > loops;
+  zo::vector<zo::vector<TopoMeshEdge>> loops;
   zoGeom::meshComputeBoundary(topo, loops);
   ASSERT_EQ(loops.size(), 1u);
   EXPECT_EQ(loops[0], (zo::vector<TopoMeshEdge>{e, e.next(), e.next().next()}));
@@ -302,7 +305,7 @@ TEST(MeshBoundaries, RealMeshes) {
     CompactMesh mesh;
     ASSERT_TRUE(zoTest::readObj(zoTest::meshPath(c.file), mesh)) << c.file;
     Loops const loops = boundaryOf(mesh);
-    std::set<std::pair<int, int> > directed;
+    std::set<std::pair<int, int>> directed;
     zoGeom::MeshTriangle const* t = mesh.getTriangles();
     for (int i = 0; i < mesh.getNumTriangles(); ++i)
       for (int k = 0; k < 3; ++k)
@@ -322,11 +325,11 @@ TEST(MeshBoundaries, RealMeshes) {
 
     TopoMesh topo;
     toTopo(mesh, topo);
-    zo::vector<zo::vector<TopoMeshEdge> > halfEdgeLoops;
+    zo::vector<zo::vector<TopoMeshEdge>> halfEdgeLoops;
     zoGeom::meshComputeBoundary(topo, halfEdgeLoops);
     EXPECT_EQ(halfEdgeLoops.size(), c.loops) << c.file;
     expectHalfEdgeLoopsPartitionBoundary(topo, halfEdgeLoops, c.file);
   }
 }
 
-}  // namespace
+} // namespace

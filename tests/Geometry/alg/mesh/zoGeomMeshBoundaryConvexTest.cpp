@@ -43,8 +43,8 @@ bool isConvexLoop(CompactMesh const& mesh, std::vector<int> const& loop, double 
   std::size_t const n = loop.size();
   for (std::size_t i = 0; i < n; ++i) {
     MeshVertex const &a = p[loop[i]], &b = p[loop[(i + 1) % n]], &c = p[loop[(i + 2) % n]];
-    double const cross = (double(b.x) - a.x) * (double(c.y) - b.y) -
-                         (double(b.y) - a.y) * (double(c.x) - b.x);
+    double const cross =
+        (double(b.x) - a.x) * (double(c.y) - b.y) - (double(b.y) - a.y) * (double(c.x) - b.x);
     if (cross < -tol)
       return false;
   }
@@ -130,8 +130,7 @@ TEST(MeshBoundaryMakeConvex, NotchedDiskComesBackConvexWithNotchesFilled) {
     EXPECT_EQ(boundaryOf(mesh), result);
     double const area2 = double(scale) * scale;
     EXPECT_TRUE(isConvexLoop(mesh, result, 1e-9 * area2));
-    EXPECT_NEAR(meshArea(mesh, MeshChannelPositions), polygonArea(mesh, result),
-                1e-5 * area2);
+    EXPECT_NEAR(meshArea(mesh, MeshChannelPositions), polygonArea(mesh, result), 1e-5 * area2);
   }
 }
 
@@ -152,8 +151,8 @@ TEST(MeshBoundaryMakeConvex, RejectedMeshesAreLeftAsTheyWere) {
   // Octahedron (closed); two separate triangles (two loops); the octahedron without one face,
   // whose triangular hole is concave at every corner seen from the surface, so the peeling
   // leaves no hull.
-  std::vector<MeshVertex> const octV{{1, 0, 0}, {-1, 0, 0}, {0, 1, 0},
-                                     {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+  std::vector<MeshVertex> const octV{{1, 0, 0},  {-1, 0, 0}, {0, 1, 0},
+                                     {0, -1, 0}, {0, 0, 1},  {0, 0, -1}};
   std::vector<int> const octT{0, 2, 4, 2, 1, 4, 1, 3, 4, 3, 0, 4,
                               2, 0, 5, 1, 2, 5, 3, 1, 5, 0, 3, 5};
   struct Case {
@@ -163,8 +162,8 @@ TEST(MeshBoundaryMakeConvex, RejectedMeshesAreLeftAsTheyWere) {
   Case cases[] = {
       {"closed", zoGeomTest::meshFromCorners(octV, octT)},
       {"two loops", zoGeomTest::meshFromCorners(
-                        std::vector<MeshVertex>{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {5, 0, 0},
-                                                {6, 0, 0}, {5, 1, 0}},
+                        std::vector<MeshVertex>{
+                            {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {5, 0, 0}, {6, 0, 0}, {5, 1, 0}},
                         {0, 1, 2, 3, 4, 5})},
       {"hole in a closed surface",
        zoGeomTest::meshFromCorners(octV, std::vector<int>(octT.begin() + 3, octT.end()))},

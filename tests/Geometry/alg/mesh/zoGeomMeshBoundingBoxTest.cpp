@@ -29,23 +29,28 @@ protected:
 
 void expectBox(BoundingBox const& b, float x0, float y0, float z0, float x1, float y1, float z1) {
   float const want[6] = {x0, y0, z0, x1, y1, z1};
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(b[i], want[i]) << "component " << i;
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(b[i], want[i]) << "component " << i;
 }
 
-void expectEmpty(BoundingBox const& b) { expectBox(b, FLT_MAX, FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX, -FLT_MAX); }
+void expectEmpty(BoundingBox const& b) {
+  expectBox(b, FLT_MAX, FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX, -FLT_MAX);
+}
 
 std::vector<MeshVertex> randomVertices(int n, unsigned seed) {
   std::mt19937 rng(seed);
   std::uniform_real_distribution<float> u(-100.0f, 100.0f);
   std::vector<MeshVertex> v(n);
-  for (auto& p : v) p.set(u(rng), u(rng), u(rng));
+  for (auto& p : v)
+    p.set(u(rng), u(rng), u(rng));
   return v;
 }
 
 BoundingBox bruteBox(std::vector<MeshVertex> const& v, zoGeom::BitVector const* mask) {
   BoundingBox b;
   for (int i = 0; i < int(v.size()); ++i)
-    if (!mask || mask->test(i)) b.include(v[i].x, v[i].y, v[i].z);
+    if (!mask || mask->test(i))
+      b.include(v[i].x, v[i].y, v[i].z);
   return b;
 }
 
@@ -56,7 +61,8 @@ TEST_F(MeshBox, EqualOnEveryThreadCount) {
     std::vector<MeshVertex> v = randomVertices(n, 5 + n);
     CompactMesh mesh(n, v.data(), nullptr, nullptr, nullptr);
     zoGeom::BitVector mask(n);
-    for (int i = 0; i < n; i += 3) mask.set(i);
+    for (int i = 0; i < n; i += 3)
+      mask.set(i);
     BoundingBox const want = bruteBox(v, nullptr), wantMasked = bruteBox(v, &mask);
     for (int threads : {1, 2, 8, 0}) {
       SCOPED_TRACE(testing::Message() << n << " vertices, " << threads << " threads");
@@ -157,17 +163,20 @@ TEST_F(MeshBox, Arrangement) {
   zoTest::DebugCapture capture(zoGeom::debugChannel());
   zo::list<zoGeom::MeshPlacement> list;
   list.emplace_back(shift, &a);
-  list.emplace_back(zoLinear::AffineMatrixFlt(), &empty);  // an empty mesh stays out of the box
+  list.emplace_back(zoLinear::AffineMatrixFlt(), &empty); // an empty mesh stays out of the box
   list.emplace_back(scale, &a);
-  list.emplace_back(shift, nullptr);                       // no mesh: skipped
+  list.emplace_back(shift, nullptr); // no mesh: skipped
   BoundingBox b;
   zoGeom::arrangementBoundingBox(list, b);
   // [10, 11] x [0, 2] x [-1, 2] joined with [0, 2] x [0, 4] x [0, 6].
   expectBox(b, 0, 0, -1, 11, 4, 6);
   // One line per mesh box, then the arrangement's own line.
-  EXPECT_NE(capture.text().find("arrangementBoundingBox: 4 meshes  "), std::string::npos) << capture.text();
+  EXPECT_NE(capture.text().find("arrangementBoundingBox: 4 meshes  "), std::string::npos)
+      << capture.text();
   size_t lines = 0;
-  for (size_t at = 0; (at = capture.text().find("meshBoundingBox: ", at)) != std::string::npos; ++at) ++lines;
+  for (size_t at = 0; (at = capture.text().find("meshBoundingBox: ", at)) != std::string::npos;
+       ++at)
+    ++lines;
   EXPECT_EQ(lines, 3u);
 }
 
@@ -177,7 +186,7 @@ TEST(MeshTriangleOps, BoxesNormalAndClosestPoint) {
   BoundingBox boxes[3];
   zoGeom::meshTriBoundingBoxes(v, t, 3, boxes);
   expectBox(boxes[0], 0, 0, -1, 2, 3, 1);
-  expectBox(boxes[1], 1, 1, 1, 1, 1, 1);  // degenerate: a point box
+  expectBox(boxes[1], 1, 1, 1, 1, 1, 1); // degenerate: a point box
   expectBox(boxes[2], 0, 0, -1, 2, 3, 1);
   BoundingBox one;
   zoGeom::meshTriBoundingBox(v, t[2], one);
@@ -201,7 +210,8 @@ TEST(MeshTriangleOps, BoxesNormalAndClosestPoint) {
   // A point above the interior projects straight down.
   MeshVertex const w[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
   int const wt[6] = {0, 1, 2, 0, 0, 0};
-  zoGeom::MeshCoord const c = zoGeom::meshTriClosestPt(&w[0].x, wt, 0, zoLinear::Point(0.25, 0.5, 3));
+  zoGeom::MeshCoord const c =
+      zoGeom::meshTriClosestPt(&w[0].x, wt, 0, zoLinear::Point(0.25, 0.5, 3));
   EXPECT_EQ(c.getTriangle(), 0);
   EXPECT_NEAR(c.getWeight(0), 0.25, 1e-15);
   EXPECT_NEAR(c.getWeight(1), 0.25, 1e-15);
@@ -217,4 +227,4 @@ TEST(MeshTriangleOps, BoxesNormalAndClosestPoint) {
   EXPECT_EQ(none.getWeight(2), 0.0);
 }
 
-}  // namespace
+} // namespace

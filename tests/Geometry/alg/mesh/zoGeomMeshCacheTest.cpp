@@ -130,8 +130,8 @@ TEST(MeshCache, FirstRequestFixesTheLeafSize) {
     int requested;
     int leafSize;
   };
-  for (Case const c : {Case{-1, 16}, Case{0, 16}, Case{-5, 16}, Case{1, 1}, Case{32, 32},
-                       Case{64, 64}}) {
+  for (Case const c :
+       {Case{-1, 16}, Case{0, 16}, Case{-5, 16}, Case{1, 1}, Case{32, 32}, Case{64, 64}}) {
     SimpleMeshCache cache;
     auto const octree = cache.getOctree(m, c.requested);
     EXPECT_EQ(octree->getLeafSize(), c.leafSize) << "requested " << c.requested;
@@ -266,4 +266,4 @@ TEST(MeshCache, CacheDeletedWhileTheMeshLives) {
   EXPECT_EQ(held->getLength(0), 4);
 }
 
-}  // namespace
+} // namespace

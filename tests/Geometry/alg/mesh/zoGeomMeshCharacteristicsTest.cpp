@@ -211,9 +211,9 @@ TEST(MeshCharacteristics, CountsBeforeAndAfterTheirTests) {
 // y = 0) and a third far away: bits 0 and 1 of three.
 TEST(MeshCharacteristics, IntersectingTrianglesAreThoseOfTheCrossingPairs) {
   CompactMesh mesh;
-  zoGeomTest::setMesh({0, 0, 0, 2, 0, 0, 1, 0, 2, 1, -1, 1, 1, 1, 1, 1, 0, -1, 9, 9, 9, 10, 9, 9,
-                       9, 10, 9},
-                      {0, 1, 2, 3, 4, 5, 6, 7, 8}, mesh);
+  zoGeomTest::setMesh(
+      {0, 0, 0, 2, 0, 0, 1, 0, 2, 1, -1, 1, 1, 1, 1, 1, 0, -1, 9, 9, 9, 10, 9, 9, 9, 10, 9},
+      {0, 1, 2, 3, 4, 5, 6, 7, 8}, mesh);
   for (int threads : {1, 4}) {
     zoUtil::ThreadPool::setSharedThreadCount(threads);
     Report report(mesh);

@@ -50,12 +50,15 @@ Points bruteForce(CompactMesh const& m, Plane const& circle, double radius, doub
   int const* t = m.getTrianglesRaw();
   for (int i = 0; i < m.getNumTriangles(); ++i) {
     Point p[3];
-    for (int k = 0; k < 3; ++k) p[k] = Point(v[3 * t[3 * i + k]], v[3 * t[3 * i + k] + 1], v[3 * t[3 * i + k] + 2]);
+    for (int k = 0; k < 3; ++k)
+      p[k] = Point(v[3 * t[3 * i + k]], v[3 * t[3 * i + k] + 1], v[3 * t[3 * i + k] + 2]);
     Point x[2];
-    int const n = zoGeom::circlePlaneIntersect(circle, radius, Plane(p[0], zoGeom::triNormal(p[0], p[1], p[2])), x);
+    int const n = zoGeom::circlePlaneIntersect(circle, radius,
+                                               Plane(p[0], zoGeom::triNormal(p[0], p[1], p[2])), x);
     for (int j = 0; j < n; ++j) {
       zoGeom::MeshCoord c(0, 0, 0, -1);
-      if (c.project(i, v, t, x[j]) && zoLinear::equivalent(c.evaluate(v, t), x[j], tol)) out.push_back(x[j]);
+      if (c.project(i, v, t, x[j]) && zoLinear::equivalent(c.evaluate(v, t), x[j], tol))
+        out.push_back(x[j]);
     }
   }
   return out;
@@ -85,7 +88,8 @@ TEST(MeshCircleIntersect, MatchesBruteForceOverEveryTriangle) {
   std::uniform_real_distribution<double> u(0.0, 1.0);
   int total = 0;
   for (int i = 0; i < 40; ++i) {
-    Point const c(b[0] + u(rng) * (b[3] - b[0]), b[1] + u(rng) * (b[4] - b[1]), b[2] + u(rng) * (b[5] - b[2]));
+    Point const c(b[0] + u(rng) * (b[3] - b[0]), b[1] + u(rng) * (b[4] - b[1]),
+                  b[2] + u(rng) * (b[5] - b[2]));
     Plane const circle(c, Normal(Vector(u(rng) - 0.5, u(rng) - 0.5, u(rng) - 0.5)));
     double const r = (0.02 + 0.3 * u(rng)) * size;
     Points got;
@@ -107,14 +111,15 @@ TEST(MeshCircleIntersect, SharedEdgePointComesOncePerTriangle) {
   Scene s;
   s.mesh.resizeVertexArray(6);
   for (int j = 0; j <= 1; ++j)
-    for (int i = 0; i <= 2; ++i) s.mesh.getVertices()[j * 3 + i].set(float(i), float(j), 0.0f);
+    for (int i = 0; i <= 2; ++i)
+      s.mesh.getVertices()[j * 3 + i].set(float(i), float(j), 0.0f);
   s.mesh.copyTriangles(4, std::vector<int>{0, 1, 4, 0, 4, 3, 1, 2, 5, 1, 5, 4}.data());
   s.build(1);
   zoGeom::MeshCircleIntersect query(s.mesh, s.octree, s.tris, 1e-9);
   Points got{Point(7, 7, 7)};
   query(Plane(Point(1.4, 0.5, 0.3), Normal(0, 1, 0)), 0.5, got);
   ASSERT_EQ(got.size(), 4u);
-  EXPECT_EQ(got[0], Point(7, 7, 7));  // earlier contents kept in front
+  EXPECT_EQ(got[0], Point(7, 7, 7)); // earlier contents kept in front
   Points const p = sorted(Points(got.begin() + 1, got.end()));
   EXPECT_NEAR(zoLinear::distance(p[0], Point(1.0, 0.5, 0.0)), 0.0, 1e-12);
   EXPECT_NEAR(zoLinear::distance(p[1], Point(1.0, 0.5, 0.0)), 0.0, 1e-12);
@@ -140,7 +145,8 @@ TEST(MeshCircleIntersect, SharedEdgePointComesOncePerTriangle) {
 TEST(MeshCircleIntersect, CircleThroughAGapBetweenClusters) {
   Scene s;
   s.mesh = zoGeomTest::meshFromCorners(
-      {0, 0, 0, 0.01f, 0, 0, 0, 0.01f, 0, 1, 1, 1, 0.99f, 1, 1, 1, 0.99f, 1}, {0, 1, 2, 3, 4, 5, 0, 1, 3});
+      {0, 0, 0, 0.01f, 0, 0, 0, 0.01f, 0, 1, 1, 1, 0.99f, 1, 1, 1, 0.99f, 1},
+      {0, 1, 2, 3, 4, 5, 0, 1, 3});
   s.build(1);
   ASSERT_EQ(s.octree.getRoot().getChildMask(), 0x81);
   Point const v0(0, 0, 0), v1(0.01f, 0, 0), v3(1, 1, 1);
@@ -191,4 +197,4 @@ TEST(MeshCircleIntersect, StampStartsAtTwoAndWrapsToOne) {
   EXPECT_EQ(next, first);
 }
 
-}  // namespace
+} // namespace

@@ -33,7 +33,7 @@ using zoGeom::MeshCoord;
 using zoGeom::MeshVertex;
 using zoLinear::Point;
 
-double const kNothing = 1.3407807929942596e154;  // sqrt(DBL_MAX)
+double const kNothing = 1.3407807929942596e154; // sqrt(DBL_MAX)
 
 // A mesh with its vertex octree (over the mesh's box), the octree's triangle table and the
 // vertex-to-triangle adjacency.
@@ -93,9 +93,11 @@ public:
         double const d = p[k] < b.lo[k] ? b.lo[k] - p[k] : (p[k] > b.hi[k] ? p[k] - b.hi[k] : 0.0);
         box2 += d * d;
       }
-      if (box2 > best2 * (1.0 + 1e-6) + 1e-30) continue;
+      if (box2 > best2 * (1.0 + 1e-6) + 1e-30)
+        continue;
       MeshCoord const c = zoGeom::meshTriClosestPt(v, t, i, p);
-      if (!c.valid()) continue;
+      if (!c.valid())
+        continue;
       double const d2 = zoLinear::distance2(p, c.evaluate(v, t));
       if (d2 < best2) {
         best2 = d2;
@@ -120,8 +122,7 @@ double bruteForce(CompactMesh const& mesh, Point const& p, int* triangle) {
 double bruteForceVertex2(CompactMesh const& mesh, Point const& p) {
   float const* v = mesh.getVerticesRaw();
   double best2 = DBL_MAX;
-  for (int i = 0; i < mesh.getNumVertices(); ++i)
-  {
+  for (int i = 0; i < mesh.getNumVertices(); ++i) {
     double const d2 = zoLinear::distance2(p, Point(v[3 * i], v[3 * i + 1], v[3 * i + 2]));
     best2 = d2 < best2 ? d2 : best2;
   }
@@ -144,7 +145,8 @@ std::vector<Point> queriesAround(CompactMesh const& mesh, int perKind, unsigned 
   for (int i = 0; i < 2 * perKind; ++i) {
     int const tri = pick(rng);
     double a = unit(rng), b = unit(rng);
-    if (a + b > 1.0) a = 1.0 - a, b = 1.0 - b;
+    if (a + b > 1.0)
+      a = 1.0 - a, b = 1.0 - b;
     Point const s = MeshCoord(1.0 - a - b, a, b, tri).evaluate(v, t);
     zoLinear::Vector const n(zoGeom::meshTriNormal(v, t + 3 * tri));
     q.push_back(i < perKind ? s : s + (0.02 * diag * (2.0 * unit(rng) - 1.0)) * n);
@@ -210,7 +212,8 @@ TEST(MeshClosestPoint, RealMeshesAgainstBruteForce) {
       bool okB = db == expected;
       bool okN = zoGeom::meshClosestVertex2(s.mesh, s.octree, p) == bruteForceVertex2(s.mesh, p);
       wrong[0] += !ok, wrong[1] += !okV, wrong[2] += !okB, wrong[3] += !okN;
-      if (!(ok && okV && okB && okN) && firstWrong < 0) firstWrong = (int)i;
+      if (!(ok && okV && okB && okN) && firstWrong < 0)
+        firstWrong = (int)i;
     }
     EXPECT_EQ(wrong[0], 0) << "MeshClosestPoint, first wrong query " << firstWrong;
     EXPECT_EQ(wrong[1], 0) << "vertex search";
@@ -276,9 +279,14 @@ TEST(MeshClosestPoint, LargeTriangleOverFarLeaves) {
       return MeshVertex((float)(x * scale), (float)(y * scale), (float)(z * scale));
     };
     double const r = 5.7, cx = r * std::sqrt(3.0) / 2.0;
-    std::vector<MeshVertex> v = {at(0, r, 0),          at(-cx, -r / 2, 0),     at(cx, -r / 2, 0),
-                                 at(-0.5, -0.5, 20.2), at(0.5, -0.5, 20.2),    at(0, 0.5, 20.2),
-                                 at(0.05, r - 0.05, 0.05), at(-cx + 0.05, -r / 2 + 0.05, 0.05),
+    std::vector<MeshVertex> v = {at(0, r, 0),
+                                 at(-cx, -r / 2, 0),
+                                 at(cx, -r / 2, 0),
+                                 at(-0.5, -0.5, 20.2),
+                                 at(0.5, -0.5, 20.2),
+                                 at(0, 0.5, 20.2),
+                                 at(0.05, r - 0.05, 0.05),
+                                 at(-cx + 0.05, -r / 2 + 0.05, 0.05),
                                  at(cx - 0.05, -r / 2 + 0.05, 0.05)};
     Scene s(v, {3, 4, 5, 0, 1, 2}, 1);
     Point const p(0.0, 0.0, 10.0 * scale);
@@ -295,7 +303,8 @@ TEST(MeshClosestPoint, LargeTriangleOverFarLeaves) {
       int const* row = nullptr;
       int const n = s.tris.getTriangles(it.get().getVoxel(), row);
       for (int i = 0; i < n; ++i) {
-        if (row[i] != 1) continue;
+        if (row[i] != 1)
+          continue;
         EXPECT_GT(it.get().getBox().distance(zoLinear::PointFlt(p)), 1.1 * decoy);
       }
     }
@@ -358,9 +367,10 @@ TEST(MeshClosestPoint, OnTriangleAndTies) {
   EXPECT_EQ(coord.weights[2], 0.25);
 
   // Planes z = 1 and z = -1 over the origin, both at distance exactly 1 from it.
-  std::vector<MeshVertex> const v = {{-1, -1, 1}, {1, -1, 1}, {0, 1, 1},
+  std::vector<MeshVertex> const v = {{-1, -1, 1},  {1, -1, 1},  {0, 1, 1},
                                      {-1, -1, -1}, {1, -1, -1}, {0, 1, -1}};
-  for (auto const& order : {std::vector<int>{0, 1, 2, 3, 4, 5}, std::vector<int>{3, 4, 5, 0, 1, 2}}) {
+  for (auto const& order :
+       {std::vector<int>{0, 1, 2, 3, 4, 5}, std::vector<int>{3, 4, 5, 0, 1, 2}}) {
     Scene s(v, order, 16);
     zoGeom::MeshClosestPoint q(s.mesh, s.octree, s.tris);
     MeshCoord c;
@@ -380,7 +390,7 @@ TEST(MeshClosestPoint, NothingFound) {
     char const* name;
     Scene const* scene;
     Point p;
-    double vertex2;  // meshClosestVertex2
+    double vertex2; // meshClosestVertex2
   } const cases[] = {
       {"empty mesh", &empty, Point(1, 2, 3), DBL_MAX},
       {"no triangles", &noTriangles, Point(0, 0, 3), 9.0},
@@ -463,20 +473,20 @@ TEST(MeshClosestPoint, NonFiniteVerticesLeaveTheFinitePartSearchable) {
 // the coordinate as it was; a negative or NaN bound counts as 0.
 TEST(MeshClosestPoint, VertexSearchBound) {
   Scene s = twoFarTriangles();
-  Point const p(0.25, 0.25, 1.0);  // 1 above triangle 0
+  Point const p(0.25, 0.25, 1.0); // 1 above triangle 0
   double const edge = zoGeom::meshLongestEdge(s.mesh);
   struct Case {
     double bound2;
     double result;
     int triangle;
-  } const cases[] = {{0.25, 0.5, 42}, {1.0, 1.0, 42}, {4.0, 1.0, 0}, {DBL_MAX, 1.0, 0},
-                     {-1.0, 0.0, 42}, {std::nan(""), 0.0, 42}};
+  } const cases[] = {{0.25, 0.5, 42},   {1.0, 1.0, 42},  {4.0, 1.0, 0},
+                     {DBL_MAX, 1.0, 0}, {-1.0, 0.0, 42}, {std::nan(""), 0.0, 42}};
   for (Case const& c : cases) {
     SCOPED_TRACE("bound2 " + std::to_string(c.bound2));
     MeshCoord coord(0.0, 0.0, 0.0, 42);
-    EXPECT_EQ(zoGeom::meshClosestPoint(s.mesh, s.octree, s.adjTris, p, edge, c.bound2, nullptr,
-                                       &coord),
-              c.result);
+    EXPECT_EQ(
+        zoGeom::meshClosestPoint(s.mesh, s.octree, s.adjTris, p, edge, c.bound2, nullptr, &coord),
+        c.result);
     EXPECT_EQ(coord.triangle, c.triangle);
   }
 }
@@ -490,4 +500,4 @@ TEST(MeshClosestPoint, ClosestVertex2) {
       << capture.text();
 }
 
-}  // namespace
+} // namespace

@@ -33,12 +33,14 @@ using Rows = std::vector<std::vector<int>>;
 MeshSequence sequenceOf(Rows const& rows) {
   MeshSequence s;
   int n = 0;
-  for (auto const& r : rows) n += static_cast<int>(r.size());
+  for (auto const& r : rows)
+    n += static_cast<int>(r.size());
   s.resize(n, static_cast<int>(rows.size()));
   int at = 0;
   for (size_t i = 0; i < rows.size(); ++i) {
     s.getLengths()[i] = static_cast<int>(rows[i].size());
-    for (int v : rows[i]) s.getPoints()[at++] = v;
+    for (int v : rows[i])
+      s.getPoints()[at++] = v;
   }
   s.clearRowStarts();
   return s;
@@ -62,7 +64,8 @@ std::vector<std::pair<int, int>> segmentsOf(CompactMesh const& m, Rows const& ro
         bool const hasB = c[0] == r[i + 1] || c[1] == r[i + 1] || c[2] == r[i + 1];
         edge = hasA && hasB && r[i] != r[i + 1];
       }
-      if (edge) out.emplace_back(r[i], r[i + 1]);
+      if (edge)
+        out.emplace_back(r[i], r[i + 1]);
     }
   return out;
 }
@@ -126,14 +129,15 @@ TEST(MeshClosestPtOnLine, AShortestPathAcrossTheBunnyAgainstBruteForce) {
     Point const a = position(s.m, path[k]), b = position(s.m, path[k + 1]);
     double const w = unit(rng);
     Point const on = zoLinear::combine(1.0 - w, a, w, b);
-    queries.push_back(on);  // on the line
+    queries.push_back(on); // on the line
     queries.push_back(Point(on.x + near(rng) * scale, on.y + near(rng) * scale,
-                            on.z + near(rng) * scale));  // near it
-    queries.push_back(Point(box[0] + unit(rng) * (box[3] - box[0]),  // anywhere in the box
+                            on.z + near(rng) * scale));             // near it
+    queries.push_back(Point(box[0] + unit(rng) * (box[3] - box[0]), // anywhere in the box
                             box[1] + unit(rng) * (box[4] - box[1]),
                             box[2] + unit(rng) * (box[5] - box[2])));
   }
-  for (int k = 0; k < path.size(); ++k) queries.push_back(position(s.m, path[k]));
+  for (int k = 0; k < path.size(); ++k)
+    queries.push_back(position(s.m, path[k]));
   auto const segs = segmentsOf(s.m, rows);
   std::vector<MeshCoord> results(queries.size());
   for (size_t i = 0; i < queries.size(); ++i) {
@@ -149,12 +153,14 @@ TEST(MeshClosestPtOnLine, AShortestPathAcrossTheBunnyAgainstBruteForce) {
     threads.emplace_back([&, k] {
       for (size_t i = k; i < queries.size(); i += 4) {
         MeshCoord const c = closest(queries[i]);
-        mismatches[k] += c.getTriangle() != results[i].getTriangle() ||
-                         c.weights[0] != results[i].weights[0];
+        mismatches[k] +=
+            c.getTriangle() != results[i].getTriangle() || c.weights[0] != results[i].weights[0];
       }
     });
-  for (auto& th : threads) th.join();
-  for (int n : mismatches) EXPECT_EQ(n, 0);
+  for (auto& th : threads)
+    th.join();
+  for (int n : mismatches)
+    EXPECT_EQ(n, 0);
 }
 
 // Sketch: a 4 x 4 grid of unit squares (vertex j * 5 + i at (i, j)), scaled by s; the line runs
@@ -184,15 +190,19 @@ TEST(MeshClosestPtOnLine, HandCasesAtAnyScale) {
       int tri;
       double w[3];
     } const cases[] = {
-        {1.25, 0.3, 0.5, 2, {0.75, 0.25, 0}}, {-1, 0, 0, 0, {1, 0, 0}},
-        {5.5, 0, 0, 6, {0, 1, 0}},            {2.5, 0, 0, 4, {0.5, 0.5, 0}},
-        {1.5, 0.25, 0, 2, {0.5, 0.5, 0}},     {0, 4, 0, 0, {1, 0, 0}},
+        {1.25, 0.3, 0.5, 2, {0.75, 0.25, 0}},
+        {-1, 0, 0, 0, {1, 0, 0}},
+        {5.5, 0, 0, 6, {0, 1, 0}},
+        {2.5, 0, 0, 4, {0.5, 0.5, 0}},
+        {1.5, 0.25, 0, 2, {0.5, 0.5, 0}},
+        {0, 4, 0, 0, {1, 0, 0}},
     };
     for (Case const& c : cases) {
       SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y) + ", " + std::to_string(c.z));
       MeshCoord const r = closest(Point(c.x * s, c.y * s, c.z * s));
       EXPECT_EQ(r.getTriangle(), c.tri);
-      for (int k = 0; k < 3; ++k) EXPECT_NEAR(r.weights[k], c.w[k], 1e-6);
+      for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(r.weights[k], c.w[k], 1e-6);
     }
   }
 }
@@ -209,7 +219,7 @@ TEST(MeshClosestPtOnLine, RegionsWithoutSegmentsAndOtherRows) {
       {"empty", {}},
       {"single vertices apart", {{0}, {24}}},
       {"not an edge", {{0, 2}}},
-      {"two line corners, no segment", {{0}, {1}}},  // triangle 0 joins the region
+      {"two line corners, no segment", {{0}, {1}}}, // triangle 0 joins the region
       {"outside the vertices", {{-1, 99, 1 << 30}}},
       {"repeated vertex", {{7, 7}}},
   };
@@ -247,11 +257,10 @@ TEST(MeshClosestPtOnLine, RegionsWithoutSegmentsAndOtherRows) {
     Point const q(u(rng), u(rng), 0.25 * u(rng));
     MeshCoord const r = closest(q);
     checkOnSegment(sc.m, r);
-    ASSERT_NEAR(zoLinear::distance(r.evaluate(v, t), q), bruteDistance(sc.m, segs, q), 1e-9)
-        << i;
+    ASSERT_NEAR(zoLinear::distance(r.evaluate(v, t), q), bruteDistance(sc.m, segs, q), 1e-9) << i;
   }
   EXPECT_EQ(closest(Point(std::nan(""), 0, 0)).getTriangle(), -1);
   EXPECT_EQ(closest(Point(INFINITY, 0, 0)).getTriangle(), -1);
 }
 
-}  // namespace
+} // namespace

@@ -42,7 +42,8 @@ struct Scene {
     int const* t = mesh.getTrianglesRaw();
     for (int i = 0; i < mesh.getNumTriangles(); ++i)
       for (int k = 0; k < 3; ++k)
-        if (t[3 * i + k] == v) return MeshCoord(k == 0, k == 1, k == 2, i);
+        if (t[3 * i + k] == v)
+          return MeshCoord(k == 0, k == 1, k == 2, i);
     return MeshCoord();
   }
   // The coordinate of p on the first triangle holding it.
@@ -59,7 +60,8 @@ struct Scene {
   int loopOf(int v) const {
     for (int i = 0; i < loops.size(); ++i)
       for (int const* x = loops.getStart(i); x != loops.getEnd(i); ++x)
-        if (*x == v) return i;
+        if (*x == v)
+          return i;
     return -1;
   }
 };
@@ -113,13 +115,14 @@ TEST(MeshCollar, SquareBoundaryDistances) {
 TEST(MeshCollar, EndsOnDifferentLoopsGiveNothing) {
   Scene s;
   zoGeomTest::buildGrid(3, s.mesh);
-  std::vector<int> t(s.mesh.getTrianglesRaw(), s.mesh.getTrianglesRaw() + 3 * s.mesh.getNumTriangles());
-  t.erase(t.begin() + 3 * 8, t.begin() + 3 * 10);  // square (1, 1) holds triangles 8 and 9
+  std::vector<int> t(s.mesh.getTrianglesRaw(),
+                     s.mesh.getTrianglesRaw() + 3 * s.mesh.getNumTriangles());
+  t.erase(t.begin() + 3 * 8, t.begin() + 3 * 10); // square (1, 1) holds triangles 8 and 9
   s.mesh.copyTriangles(static_cast<int>(t.size() / 3), t.data());
   s.build();
   ASSERT_EQ(s.loops.size(), 2);
   MeshCollar collar(s.mesh, s.adj, s.loops);
-  int const outer = 0, inner = 5;  // (0, 0) and (1, 1)
+  int const outer = 0, inner = 5; // (0, 0) and (1, 1)
   int const b = s.loopOf(outer);
   ASSERT_NE(b, s.loopOf(inner));
   for (bool forward : {true, false}) {
@@ -129,7 +132,9 @@ TEST(MeshCollar, EndsOnDifferentLoopsGiveNothing) {
     EXPECT_TRUE(f.empty());
   }
   // Along the outer loop all the way round but one side: 11.
-  EXPECT_DOUBLE_EQ(collar.getDistance(s.at(0), s.at(4), b, false) + collar.getDistance(s.at(0), s.at(4), b, true), 12.0);
+  EXPECT_DOUBLE_EQ(collar.getDistance(s.at(0), s.at(4), b, false) +
+                       collar.getDistance(s.at(0), s.at(4), b, true),
+                   12.0);
 }
 
 // A 12 x 1 strip in z = 0; its side y = 0 runs forward from (0, 0) to (12, 0).
@@ -137,9 +142,11 @@ Scene strip() {
   Scene s;
   s.mesh.resizeVertexArray(26);
   for (int j = 0; j <= 1; ++j)
-    for (int i = 0; i <= 12; ++i) s.mesh.getVertices()[j * 13 + i].set(float(i), float(j), 0.0f);
+    for (int i = 0; i <= 12; ++i)
+      s.mesh.getVertices()[j * 13 + i].set(float(i), float(j), 0.0f);
   std::vector<int> t;
-  for (int i = 0; i < 12; ++i) t.insert(t.end(), {i, i + 1, i + 14, i, i + 14, i + 13});
+  for (int i = 0; i < 12; ++i)
+    t.insert(t.end(), {i, i + 1, i + 14, i, i + 14, i + 13});
   s.mesh.copyTriangles(24, t.data());
   s.build();
   return s;
@@ -168,9 +175,8 @@ TEST(MeshCollar, StretchOfTwelveInFourIntervals) {
   }
   EXPECT_EQ(pos(f[0]), Point(0, 0, 0));
   EXPECT_EQ(pos(f[4]), Point(12, 0, 0));
-  EXPECT_EQ(out,
-                     "curvature: 0.000000\ncurvature: 0.000000\ncurvature: 0.000000\n"
-                     "curvature: 0.000000\ncurvature: 0.000000\n");
+  EXPECT_EQ(out, "curvature: 0.000000\ncurvature: 0.000000\ncurvature: 0.000000\n"
+                 "curvature: 0.000000\ncurvature: 0.000000\n");
   // Backward from (12, 0) to (0, 0) is the long way round: 12 + 1 + 12 + 1 - 12 ... = 14.
   EXPECT_DOUBLE_EQ(collar.getDistance(s.at(12), s.at(0), 0, true), 14.0);
 }
@@ -193,7 +199,7 @@ TEST(MeshCollar, ResamplingEndsExactlyOnTheEnd) {
   }
   Frames f;
   collar.getPoints(s.at(0), s.at(12), MeshCollar::Params(), 0, true, f);
-  EXPECT_EQ(f.size(), 14u);  // 13 path points, 13 intervals
+  EXPECT_EQ(f.size(), 14u); // 13 path points, 13 intervals
   // count 0 with useAllPathPoints off keeps the walked path.
   MeshCollar::Params zero;
   zero.useAllPathPoints = false;
@@ -221,7 +227,8 @@ TEST(MeshCollar, ProfileCurvatureIsAHalf) {
   float const rows[3][2] = {{0, 0}, {1, 0}, {2, 1}};
   s.mesh.resizeVertexArray(9);
   for (int z = 0; z <= 2; ++z)
-    for (int r = 0; r < 3; ++r) s.mesh.getVertices()[z * 3 + r].set(rows[r][0], rows[r][1], float(z));
+    for (int r = 0; r < 3; ++r)
+      s.mesh.getVertices()[z * 3 + r].set(rows[r][0], rows[r][1], float(z));
   std::vector<int> t;
   for (int z = 0; z < 2; ++z)
     for (int r = 0; r < 2; ++r) {
@@ -243,7 +250,8 @@ TEST(MeshCollar, ProfileCurvatureIsAHalf) {
   std::string const out = testing::internal::GetCapturedStdout();
   ASSERT_EQ(f.size(), 3u);
   EXPECT_EQ(pos(f[1]), Point(0, 0, 1));
-  for (auto const& fr : f) EXPECT_NEAR(fr.curvature, 0.5, 1e-12);
+  for (auto const& fr : f)
+    EXPECT_NEAR(fr.curvature, 0.5, 1e-12);
   EXPECT_EQ(out, "curvature: 0.500000\ncurvature: 0.500000\ncurvature: 0.500000\n");
 }
 
@@ -277,10 +285,11 @@ TEST(MeshCollar, CylinderRimFrames) {
   ASSERT_GE(b, 0);
   MeshCollar collar(s.mesh, s.adj, s.loops);
   double const rimEdge = 2.0 * std::sin(3.14159265358979323846 / 16);
-  bool const forward = std::fabs(collar.getDistance(s.at(0), s.at(4), b, true) - 4 * rimEdge) < 1e-5;
+  bool const forward =
+      std::fabs(collar.getDistance(s.at(0), s.at(4), b, true) - 4 * rimEdge) < 1e-5;
   Frames f;
   collar.getPoints(s.at(0), s.at(4), MeshCollar::Params(), b, forward, f);
-  ASSERT_EQ(f.size(), 6u);  // 5 path points, 5 intervals
+  ASSERT_EQ(f.size(), 6u); // 5 path points, 5 intervals
   for (auto const& fr : f) {
     Point const p = pos(fr);
     EXPECT_NEAR(p.z, 0.0, 1e-7);
@@ -300,12 +309,13 @@ TEST(MeshCollar, CurveFramesAndStretchInEitherOrder) {
   zoGeomTest::buildGrid(4, s.mesh);
   s.build();
   zo::vector<MeshCoord> coords;
-  for (int i = 0; i <= 14; ++i) coords.push_back(s.at(Point(0.25 * (i + 1), 1.5, 0)));
+  for (int i = 0; i <= 14; ++i)
+    coords.push_back(s.at(Point(0.25 * (i + 1), 1.5, 0)));
   zoGeom::MeshCurve const curve(coords, false);
   MeshCollar collar(s.mesh, s.adj, s.loops);
   Frames all(1);
   collar.getPoints(MeshCollar::Params(), curve, all);
-  ASSERT_EQ(all.size(), 16u);  // appended behind the one already there
+  ASSERT_EQ(all.size(), 16u); // appended behind the one already there
   for (std::size_t k = 1; k < all.size(); ++k) {
     EXPECT_NEAR(zoLinear::distance(pos(all[k]), Point(0.25 * k, 1.5, 0)), 0.0, 1e-9);
     EXPECT_NEAR(zoLinear::distance(Point() + nrm(all[k]), Point(0, 0, -1)), 0.0, 1e-12);
@@ -342,4 +352,4 @@ TEST(MeshCollar, CurveFramesAndStretchInEitherOrder) {
   EXPECT_EQ(side(one[0]), Vector(0, 0, 0));
 }
 
-}  // namespace
+} // namespace

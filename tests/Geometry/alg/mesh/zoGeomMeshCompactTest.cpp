@@ -58,9 +58,8 @@ protected:
 // Sorted by (x, y, z): (0,0,0) {1, 4} -> 0, (0,1,0) {3} -> 1, (1,0,0) {0, 2} -> 2,
 // (2,2,2) {5} -> 3, so the remap is [2, 0, 2, 1, 0, 3].
 CompactMesh everythingMesh() {
-  CompactMesh mesh =
-      meshFromCorners({{1, 0, 0}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}, {2, 2, 2}},
-                      {0, 1, 3, 2, 4, 5});
+  CompactMesh mesh = meshFromCorners(
+      {{1, 0, 0}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}, {2, 2, 2}}, {0, 1, 3, 2, 4, 5});
   zoGeomTest::addTaggedVertexData(mesh, /*normalsComputed=*/true);
   float* tn = mesh.allocTriangleNormalArray();
   for (int k = 0; k < 6; ++k)
@@ -164,16 +163,15 @@ TEST_F(CompactTest, NoDuplicatesLeavesTheMeshAloneAndSendsNothing) {
     zoGeomTest::expectVertexDataFollows(before, mesh, sequential);
     EXPECT_EQ(zoGeomTest::trianglesOf(mesh), zoGeomTest::trianglesOf(before));
     EXPECT_EQ(zoGeomTest::logLabels(log.text()),
-              (std::vector<std::string>{
-                  "meshCompact: " + std::to_string(n) + " vertices, " +
-                      std::to_string(corners.size() / 3) + " triangles",
-                  "  sorted vertices:", "  initialized remap:"}));
+              (std::vector<std::string>{"meshCompact: " + std::to_string(n) + " vertices, " +
+                                            std::to_string(corners.size() / 3) + " triangles",
+                                        "  sorted vertices:", "  initialized remap:"}));
   }
 }
 
 TEST_F(CompactTest, AllVerticesInOneSpotBecomeOne) {
   CompactMesh mesh = meshFromCorners({{4, 5, 6}, {4, 5, 6}, {4, 5, 6}, {4, 5, 6}, {4, 5, 6}},
-                              {0, 1, 2, 2, 3, 4, 4, 0, 1});
+                                     {0, 1, 2, 2, 3, 4, 4, 0, 1});
   Remap remap;
   compact(mesh, remap);
   EXPECT_EQ(mesh.getNumVertices(), 1);
@@ -185,9 +183,8 @@ TEST_F(CompactTest, AllVerticesInOneSpotBecomeOne) {
 
 TEST_F(CompactTest, KeptVerticesComeOutInKeyOrder) {
   // Only old 1 and 3 merge, yet every vertex is renumbered in (x, y, z) order.
-  CompactMesh mesh =
-      meshFromCorners({{3, 0, 0}, {1, 0, 0}, {2, 0, 0}, {1, 0, 0}, {1, -1, 7}, {1, 0, -2}},
-                      {0, 1, 2, 3, 4, 5});
+  CompactMesh mesh = meshFromCorners(
+      {{3, 0, 0}, {1, 0, 0}, {2, 0, 0}, {1, 0, 0}, {1, -1, 7}, {1, 0, -2}}, {0, 1, 2, 3, 4, 5});
   Remap remap;
   compact(mesh, remap);
   // Sorted: (1,-1,7) -> 0, (1,0,-2) -> 1, (1,0,0) -> 2, (2,0,0) -> 3, (3,0,0) -> 4.
@@ -273,10 +270,9 @@ TEST_F(CompactTest, NormalsOrderTheKeyAfterPositions) {
   EXPECT_EQ(mesh.getNormals()[0].z, -1.0f);
   EXPECT_EQ(mesh.getNormals()[1].z, 1.0f);
   EXPECT_EQ(zoGeomTest::logLabels(log.text()),
-            (std::vector<std::string>{"meshCompact: 4 vertices, 0 triangles",
-                                      "  sorted vertices:", "  initialized remap:",
-                                      "  remapped vertices:", "  remapped normals:",
-                                      "  remapped triangles:"}));
+            (std::vector<std::string>{"meshCompact: 4 vertices, 0 triangles", "  sorted vertices:",
+                                      "  initialized remap:", "  remapped vertices:",
+                                      "  remapped normals:", "  remapped triangles:"}));
 }
 
 // Accepts positions whose x differ by at most 1, and records the pairs it was asked about.
@@ -295,10 +291,10 @@ TEST_F(CompactTest, ToleranceRunsAreMeasuredFromTheirFirstMember) {
     int expectedVertices;
   };
   std::vector<Case> const cases = {
-      {{1.2f, 0.0f, 0.6f}, 2},           // 0.6 joins 0; 1.2 is 1.2 from 0: a new run
-      {{0.0f, 0.6f, 1.0f}, 1},           // 1.0 is exactly 1 from 0
-      {{0.0f, 0.9f, 1.8f, 2.7f}, 2},     // chains never grow a run: {0, 0.9}, {1.8, 2.7}
-      {{5.0f, 0.0f, 2.0f, 4.0f}, 3},     // {0}, {2}, {4, 5}
+      {{1.2f, 0.0f, 0.6f}, 2},       // 0.6 joins 0; 1.2 is 1.2 from 0: a new run
+      {{0.0f, 0.6f, 1.0f}, 1},       // 1.0 is exactly 1 from 0
+      {{0.0f, 0.9f, 1.8f, 2.7f}, 2}, // chains never grow a run: {0, 0.9}, {1.8, 2.7}
+      {{5.0f, 0.0f, 2.0f, 4.0f}, 3}, // {0}, {2}, {4, 5}
   };
   for (Case const& c : cases) {
     std::vector<MeshVertex> v;

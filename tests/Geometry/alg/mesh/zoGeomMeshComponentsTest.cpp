@@ -71,11 +71,7 @@ TEST(MeshComponents, CompactMeshCasesWithLabels) {
       {"unused vertex", 7, {0, 1, 2, 4, 5, 6}, 2, {0, 0, 0, -1, 1, 1, 1}},
       // Triangle 0 uses the highest vertices and triangle 2 the lowest: numbers follow the
       // lowest triangle of each component, not the vertices.
-      {"numbered by triangle",
-       9,
-       {6, 7, 8, 3, 4, 5, 0, 1, 2},
-       3,
-       {2, 2, 2, 1, 1, 1, 0, 0, 0}},
+      {"numbered by triangle", 9, {6, 7, 8, 3, 4, 5, 0, 1, 2}, 3, {2, 2, 2, 1, 1, 1, 0, 0, 0}},
       // A chain through corners: t0 and t2 share nothing, t1 joins them.
       {"chain", 7, {0, 1, 2, 4, 5, 6, 2, 3, 4}, 1, {0, 0, 0, 0, 0, 0, 0}},
       // A corner naming no vertex joins nothing and is not labelled.
@@ -98,8 +94,8 @@ TEST(MeshComponents, TenSeparateTrianglesAndTheTimingLines) {
   zoGeom::meshAdjTris(mesh, adj);
   zoTest::DebugCapture log(zoGeom::debugChannel());
   EXPECT_EQ(zoGeom::meshComponents(mesh, adj, nullptr), 10);
-  EXPECT_TRUE(zoTest::matchesFormat(log.text(),
-                                    "meshComponents(): 10 triangles\n   10 components: %f s\n"))
+  EXPECT_TRUE(
+      zoTest::matchesFormat(log.text(), "meshComponents(): 10 triangles\n   10 components: %f s\n"))
       << log.text();
   Array<int> labels;
   EXPECT_EQ(zoGeom::meshComponents(mesh, adj, &labels), 10);
@@ -118,8 +114,7 @@ TEST(MeshComponents, AdjacencyOfAnotherMeshIsHarmless) {
   Array<int> labels;
   int const n = zoGeom::meshComponents(small, adj, &labels);
   EXPECT_EQ(n, 1);
-  EXPECT_EQ(std::vector<int>(labels.data(), labels.data() + labels.size()),
-            std::vector<int>(6, 0));
+  EXPECT_EQ(std::vector<int>(labels.data(), labels.data() + labels.size()), std::vector<int>(6, 0));
 }
 
 TEST(MeshComponents, HalfEdgeMeshJoinsThroughTwinsOnly) {

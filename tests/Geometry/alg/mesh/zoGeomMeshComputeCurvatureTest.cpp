@@ -80,14 +80,20 @@ TEST(MeshCotangents, KnownTriangles) {
     double tol;
   };
   std::vector<Case> const cases = {
-      {"equilateral", {0, 0, 0, 1, 0, 0, 0.5f, static_cast<float>(kSqrt3 / 2), 0}, {0, 1, 2},
-       {1 / kSqrt3, 1 / kSqrt3, 1 / kSqrt3}, 1e-6},
+      {"equilateral",
+       {0, 0, 0, 1, 0, 0, 0.5f, static_cast<float>(kSqrt3 / 2), 0},
+       {0, 1, 2},
+       {1 / kSqrt3, 1 / kSqrt3, 1 / kSqrt3},
+       1e-6},
       // Right angle at corner 0 and two 45 degree corners: dot products 0 and 1 over square
       // roots of 1, all exact.
       {"right isosceles", {0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2}, {0, 1, 1}, 0.0},
       // 90, 30 and 60 degrees, upright and in space.
-      {"30-60-90", {0, 0, 0, static_cast<float>(kSqrt3), 0, 0, 0, 1, 0}, {0, 1, 2},
-       {0, kSqrt3, 1 / kSqrt3}, 1e-6},
+      {"30-60-90",
+       {0, 0, 0, static_cast<float>(kSqrt3), 0, 0, 0, 1, 0},
+       {0, 1, 2},
+       {0, kSqrt3, 1 / kSqrt3},
+       1e-6},
       {"obtuse", {0, 0, 0, 2, 0, 0, 1, 0.5f, 0}, {0, 1, 2}, {2, 2, -0.75}, 1e-12},
       // Collinear corners and a corner naming no vertex give no finite value.
       {"collinear", {0, 0, 0, 1, 0, 0, 2, 0, 0}, {0, 1, 2}, {nan, nan, nan}, 0.0},
@@ -98,8 +104,7 @@ TEST(MeshCotangents, KnownTriangles) {
     CompactMesh mesh(static_cast<int>(c.xyz.size() / 3));
     mesh.copyTriangles(static_cast<int>(c.corners.size() / 3), c.corners.data());
     zoGeom::Array<zoGeom::Cotangents> cot(7);
-    zoGeom::computeCotangents(mesh, reinterpret_cast<zoGeom::MeshVertex const*>(c.xyz.data()),
-                              cot);
+    zoGeom::computeCotangents(mesh, reinterpret_cast<zoGeom::MeshVertex const*>(c.xyz.data()), cot);
     ASSERT_EQ(cot.size(), 1) << c.name;
     for (int k = 0; k < 3; ++k) {
       if (std::isnan(c.cot[k])) {
@@ -154,10 +159,10 @@ TEST(MeshCurvature, OpenCylinderWithItsRims) {
     MeshCurvature kind;
     double expected;
   };
-  for (Case const& c : {Case{zoGeom::MeshCurvatureMean, 1 / (2 * r)},
-                        Case{zoGeom::MeshCurvatureGaussian, 0.0},
-                        Case{zoGeom::MeshCurvatureMinPrincipal, 0.0},
-                        Case{zoGeom::MeshCurvatureMaxPrincipal, 1 / r}}) {
+  for (Case const& c :
+       {Case{zoGeom::MeshCurvatureMean, 1 / (2 * r)}, Case{zoGeom::MeshCurvatureGaussian, 0.0},
+        Case{zoGeom::MeshCurvatureMinPrincipal, 0.0},
+        Case{zoGeom::MeshCurvatureMaxPrincipal, 1 / r}}) {
     std::vector<float> const values = curvatureOf(mesh, c.kind);
     for (int v = 0; v < mesh.getNumVertices(); ++v)
       ASSERT_NEAR(values[v], c.expected, 1e-4 / r) << "kind " << c.kind << " vertex " << v;
@@ -178,7 +183,8 @@ TEST(MeshCurvature, CapBoundaryTakesItsNeighboursValues) {
   for (int v = 0; v < mesh.getNumVertices(); ++v) {
     zoGeom::MeshVertex& p = mesh.getVertices()[v];
     double const x = (p.x / n - 0.5) * side, y = (p.y / n - 0.5) * side;
-    p.set(static_cast<float>(x), static_cast<float>(y), static_cast<float>(-(x * x + y * y) / (2 * R)));
+    p.set(static_cast<float>(x), static_cast<float>(y),
+          static_cast<float>(-(x * x + y * y) / (2 * R)));
   }
   zoGeom::meshComputeNormals(mesh);
   std::vector<float> const h = curvatureOf(mesh, zoGeom::MeshCurvatureMean);
@@ -276,7 +282,6 @@ TEST(MeshCurvature, ZeroAreaTrianglesAddNothing) {
     for (int v : {7, 8, 11, 13, 16, 17, 18})
       EXPECT_NEAR(h[v], 0.0f, 1e-5f) << v;
   });
-
 }
 
 // Real meshes with zero-area triangles give a number at every vertex.
@@ -344,11 +349,10 @@ TEST(MeshCurvature, TimingLinesAndForeignAdjacency) {
   Adjacency const adj(mesh);
   zoTest::DebugCapture log(zoGeom::debugChannel());
   std::vector<float> const values = curvatureOf(mesh, adj, zoGeom::MeshCurvatureMean);
-  EXPECT_TRUE(zoTest::matchesFormat(log.text(),
-                                    "meshCurvature:  vertices 62  triangles 120\n"
-                                    " cotangents computed in: %f s\n"
-                                    "  interior curvature computed: %f s\n"
-                                    "  boundary curvature computed: %f s\n"))
+  EXPECT_TRUE(zoTest::matchesFormat(log.text(), "meshCurvature:  vertices 62  triangles 120\n"
+                                                " cotangents computed in: %f s\n"
+                                                "  interior curvature computed: %f s\n"
+                                                "  boundary curvature computed: %f s\n"))
       << log.text();
 
   // The adjacency of a larger mesh names triangles and vertices this mesh does not have:

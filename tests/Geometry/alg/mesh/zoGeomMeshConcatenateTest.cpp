@@ -129,8 +129,7 @@ TEST(MeshConcatenate, OffsetsAttributesAndStaleData) {
   EXPECT_FALSE(dst.hasPolys());
   EXPECT_FALSE(dst.hasTriangleNormals());
   // Strips 0 1 2 and 0 1 2 3 shifted: 0 1 2 | 6 7 8 9; fans 0 1 2 3 | 6 7 8 9.
-  EXPECT_EQ(zoGeomTest::rowsOf(dst.getTriStrips()),
-            (zoGeomTest::Rows{{0, 1, 2}, {6, 7, 8, 9}}));
+  EXPECT_EQ(zoGeomTest::rowsOf(dst.getTriStrips()), (zoGeomTest::Rows{{0, 1, 2}, {6, 7, 8, 9}}));
   EXPECT_EQ(zoGeomTest::rowsOf(dst.getTriFans()), (zoGeomTest::Rows{{0, 1, 2, 3}, {6, 7, 8, 9}}));
   ASSERT_EQ(recorder.notices.size(), 1u);
   EXPECT_EQ(recorder.notices[0].type, MeshModification::Topology);
@@ -165,8 +164,9 @@ TEST(MeshConcatenate, ReversedSourceKeepsStripWindingByRewindingRule) {
   zo::list<MeshPlacement> list{MeshPlacement(zoLinear::AffineMatrixFlt(), &src)};
   zo::vector<bool> flags{true};
   meshConcatenate(dst, list, nullptr, &flags);
-  EXPECT_EQ(zoGeomTest::rowsOf(dst.getTriStrips()),
-            (zoGeomTest::Rows{{2, 1, 0}, {0, 2, 1, 3}, {4, 3, 2, 1, 0}, {2, 1, 0}, {1, 2, 3, 4, 5}}));
+  EXPECT_EQ(
+      zoGeomTest::rowsOf(dst.getTriStrips()),
+      (zoGeomTest::Rows{{2, 1, 0}, {0, 2, 1, 3}, {4, 3, 2, 1, 0}, {2, 1, 0}, {1, 2, 3, 4, 5}}));
   std::multiset<Tri> expected;
   for (Tri const& t : stripTriangles(src.getTriStrips()))
     expected.insert(canonical(t[2], t[1], t[0]));

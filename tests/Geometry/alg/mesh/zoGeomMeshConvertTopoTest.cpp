@@ -111,8 +111,10 @@ TEST(MeshConvertTopo, FaceSetsTakeOnlyTheirOwnVertices) {
   for (int k = 0; k < 4; ++k) {
     Corner const p = cornerOf(*withNormals, k);
     MeshNormal const& n = withNormals->getNormals()[k];
-    Corner const want = p == at(0) ? Corner{1, 0, 0} : p == at(1) ? Corner{0, 0, 1}
-                      : p == at(2) ? Corner{-1, 0, 0} : Corner{0, 0, 0};
+    Corner const want = p == at(0)   ? Corner{1, 0, 0}
+                        : p == at(1) ? Corner{0, 0, 1}
+                        : p == at(2) ? Corner{-1, 0, 0}
+                                     : Corner{0, 0, 0};
     EXPECT_EQ((Corner{n.x, n.y, n.z}), want) << k;
   }
 }
@@ -150,7 +152,8 @@ TEST(MeshConvertTopo, QuadFormTakesOnlyQuadMeshes) {
   std::unique_ptr<CompactMesh> out(meshConvertRepQuad(m, polys, index));
   ASSERT_NE(out, nullptr);
   ASSERT_EQ(out->getNumPolys(), 2);
-  EXPECT_EQ(std::vector<int>(out->getPolySizes(), out->getPolySizes() + 2), (std::vector<int>{4, 4}));
+  EXPECT_EQ(std::vector<int>(out->getPolySizes(), out->getPolySizes() + 2),
+            (std::vector<int>{4, 4}));
   EXPECT_EQ(std::vector<int>(out->getPolyIndices(), out->getPolyIndices() + 8),
             (std::vector<int>{0, 1, 4, 3, 1, 2, 5, 4}));
   EXPECT_EQ(polys, (zo::unordered_map<int, TopoMeshFace>{{0, q0}, {1, q1}}));

@@ -31,7 +31,8 @@ std::vector<zoGeom::TopoMeshVertex> buildTopoGrid(zoGeom::TopoMesh& m, int n, do
   zoGeom::meshTwin(m);
   return v;
 }
-inline std::vector<zoGeom::TopoMeshVertex> buildTopoGrid(zoGeom::TopoMesh& m, int n, double s = 1.0) {
+inline std::vector<zoGeom::TopoMeshVertex> buildTopoGrid(zoGeom::TopoMesh& m, int n,
+                                                         double s = 1.0) {
   return buildTopoGrid(m, n, s, [](int, int) { return 0.0; });
 }
 
@@ -45,9 +46,9 @@ inline std::vector<zoGeom::TopoMeshFace> faceList(zoGeom::TopoMesh const& m) {
 // A curve wandering from face to face: a point inside a face, a point on one of its edges, a
 // point inside the face across that edge, and so on for at most steps faces or up to the boundary.
 // start: the first face, a random one when null.
-inline std::deque<zoGeom::TopoMeshCoord> randomWalk(std::vector<zoGeom::TopoMeshFace> const& faces,
-                                                    std::mt19937& rng, int steps,
-                                                    zoGeom::TopoMeshFace start = zoGeom::TopoMeshFace()) {
+inline std::deque<zoGeom::TopoMeshCoord>
+randomWalk(std::vector<zoGeom::TopoMeshFace> const& faces, std::mt19937& rng, int steps,
+           zoGeom::TopoMeshFace start = zoGeom::TopoMeshFace()) {
   using zoGeom::TopoMeshCoord;
   std::uniform_real_distribution<double> u(0.15, 0.85);
   std::deque<TopoMeshCoord> out;
@@ -60,7 +61,8 @@ inline std::deque<zoGeom::TopoMeshCoord> randomWalk(std::vector<zoGeom::TopoMesh
     for (int r = static_cast<int>(rng() % 3); r > 0 || h == in; --r)
       h = h.next();
     double const t = u(rng);
-    zoLinear::Point const p = h.origin().point() + t * (h.destination().point() - h.origin().point());
+    zoLinear::Point const p =
+        h.origin().point() + t * (h.destination().point() - h.origin().point());
     out.push_back(TopoMeshCoord::setFromPoint(f, p));
     if (!h.twin())
       break;
@@ -74,15 +76,18 @@ inline std::deque<zoGeom::TopoMeshCoord> randomWalk(std::vector<zoGeom::TopoMesh
 // each in the face shared with the previous one: open chains from boundary to boundary first,
 // then closed ones, whose last coordinate repeats the first place. The plane must miss the
 // vertices.
-inline std::vector<std::deque<zoGeom::TopoMeshCoord> > planeSection(zoGeom::TopoMesh const& m,
-                                                                    zoLinear::Vector const& n, double c,
-                                                                    std::vector<bool>* closed = nullptr) {
+inline std::vector<std::deque<zoGeom::TopoMeshCoord>>
+planeSection(zoGeom::TopoMesh const& m, zoLinear::Vector const& n, double c,
+             std::vector<bool>* closed = nullptr) {
   using namespace zoGeom;
   auto side = [&](TopoMeshVertex v) { return zoLinear::dot(n, v.point() - zoLinear::Point()) - c; };
-  auto crosses = [&](TopoMeshEdge h) { return (side(h.origin()) < 0) != (side(h.destination()) < 0); };
+  auto crosses = [&](TopoMeshEdge h) {
+    return (side(h.origin()) < 0) != (side(h.destination()) < 0);
+  };
   auto at = [&](TopoMeshEdge h) {
     double const s0 = side(h.origin()), s1 = side(h.destination());
-    zoLinear::Point const p = h.origin().point() + (s0 / (s0 - s1)) * (h.destination().point() - h.origin().point());
+    zoLinear::Point const p =
+        h.origin().point() + (s0 / (s0 - s1)) * (h.destination().point() - h.origin().point());
     return TopoMeshCoord::setFromPoint(h.face(), p);
   };
   auto exitOf = [&](TopoMeshEdge in) {
@@ -91,7 +96,7 @@ inline std::vector<std::deque<zoGeom::TopoMeshCoord> > planeSection(zoGeom::Topo
         return h;
     return TopoMeshEdge();
   };
-  std::vector<std::deque<TopoMeshCoord> > out;
+  std::vector<std::deque<TopoMeshCoord>> out;
   zo::unordered_set<TopoMeshFace> seen;
   auto follow = [&](TopoMeshEdge in, bool loop) {
     std::deque<TopoMeshCoord> chain{at(in)};

@@ -54,7 +54,7 @@ void expectInvariants(Topo& topo) {
 // Every pair of segments of one face that the geometric test finds crossing shares its crossing
 // as one point object, which both curves hold.
 void expectNoUnsharedCrossing(Topo& topo) {
-  std::map<TopoMeshFace, std::vector<Topo::Segment> > byFace;
+  std::map<TopoMeshFace, std::vector<Topo::Segment>> byFace;
   for (Topo::Curve& c : topo.curves)
     for (auto p = c.begin(); p != c.end() && std::next(p) != c.end(); ++p) {
       Topo::Segment const s{&c, p};
@@ -158,7 +158,8 @@ protected:
 TEST_F(CurveTopologySquare, ClosingKeepsLongLoopsAndDropsShortOnes) {
   Topo::Network net;
   // A triangle loop inside f whose last point repeats the first: closed, one end object.
-  Ref const p0 = facePoint(f, 0.6, 0.2, 0.2), p1 = facePoint(f, 0.2, 0.6, 0.2), p2 = facePoint(f, 0.2, 0.2, 0.6);
+  Ref const p0 = facePoint(f, 0.6, 0.2, 0.2), p1 = facePoint(f, 0.2, 0.6, 0.2),
+            p2 = facePoint(f, 0.2, 0.2, 0.6);
   net.push_back({p0, p1, p2, facePoint(f, 0.6, 0.2, 0.2)});
   // Two points at one place, and a single point: both go.
   Ref const q = facePoint(g, 0.5, 0.25, 0.25);
@@ -264,11 +265,12 @@ TEST_F(CurveTopologySquare, SegmentsWhosePointsShareNoFaceAreNotSearched) {
 
 TEST_F(CurveTopologySquare, ConvertBreaksAtJumpsAndAtCoordinatesOffTheMesh) {
   Topo::Network net;
-  std::deque<TopoMeshCoord> coords = {TopoMeshCoord(f, 0.6, 0.2, 0.2), TopoMeshCoord(f, 0.6, 0.2, 0.2),
-                                      TopoMeshCoord(f, 0.2, 0.2, 0.6), TopoMeshCoord(),
-                                      TopoMeshCoord(g, 0.2, 0.6, 0.2), TopoMeshCoord(g, 0.2, 0.2, 0.6),
-                                      TopoMeshCoord(f, 0.6, 0.2, 0.2), TopoMeshCoord(f, 0.0, 0.0, 1.0),
-                                      TopoMeshCoord(g, 0.0, 0.0, 1.0)};
+  std::deque<TopoMeshCoord> coords = {
+      TopoMeshCoord(f, 0.6, 0.2, 0.2), TopoMeshCoord(f, 0.6, 0.2, 0.2),
+      TopoMeshCoord(f, 0.2, 0.2, 0.6), TopoMeshCoord(),
+      TopoMeshCoord(g, 0.2, 0.6, 0.2), TopoMeshCoord(g, 0.2, 0.2, 0.6),
+      TopoMeshCoord(f, 0.6, 0.2, 0.2), TopoMeshCoord(f, 0.0, 0.0, 1.0),
+      TopoMeshCoord(g, 0.0, 0.0, 1.0)};
   Topo::convert(net, coords, tol);
   // f f(dup) f | off | g g | jump to f f(vertex c) | g on vertex c (dup).
   ASSERT_EQ(net.size(), 3u);
@@ -316,7 +318,8 @@ TEST_F(CurveTopologySquare, TrimmingCutsDanglingEndsBackAndKeepsBoundaryEnds) {
   // Curve 1 from a (boundary vertex) to inside g; curve 2 inside f only, crossing nothing: curve
   // 2 goes; curve 1 keeps its boundary end but loses its dangling end and thus everything.
   Topo::Network net;
-  net.push_back({facePoint(f, 1.0, 0.0, 0.0), facePoint(f, 0.4, 0.3, 0.3), facePoint(g, 0.4, 0.3, 0.3)});
+  net.push_back(
+      {facePoint(f, 1.0, 0.0, 0.0), facePoint(f, 0.4, 0.3, 0.3), facePoint(g, 0.4, 0.3, 0.3)});
   net.push_back({facePoint(f, 0.7, 0.2, 0.1), facePoint(f, 0.7, 0.1, 0.2)});
   Topo topo(m, net, tol);
   topo.trimInteriorEndPoints();

@@ -21,7 +21,8 @@ using Pieces = zo::vector<zo::unordered_set<TopoMeshFace>>;
 
 // An n x n grid of unit cells at z = 0, each cell two triangles counter-clockwise from +z,
 // without the cells for which hole(i, j) holds; offset shifts it along x.
-Polygons triGrid(int n, std::function<bool(int, int)> const& hole, double offset = 0, Polygons p = {}) {
+Polygons triGrid(int n, std::function<bool(int, int)> const& hole, double offset = 0,
+                 Polygons p = {}) {
   int const first = static_cast<int>(p.points.size());
   for (int j = 0; j <= n; ++j)
     for (int i = 0; i <= n; ++i)

@@ -42,7 +42,7 @@ Topology topologyOf(CompactMesh const& mesh) {
   meshAdjVertices(mesh, adj, adjV);
   MeshBoundaries loops;
   meshComputeBoundary(mesh, adj, adjV, loops);
-  std::set<std::pair<int, int> > edges;
+  std::set<std::pair<int, int>> edges;
   std::set<int> used;
   for (int t = 0; t < mesh.getNumTriangles(); ++t)
     for (int c = 0; c < 3; ++c) {
@@ -112,13 +112,13 @@ TEST(CutSurface, ChainingTurnsBackAtDeadEnds) {
   cut.findUnresolvedBoundary(items, mesh.getTriangles(), 4, adj);
   cut.sequenceEdges(items, chained, mesh.getTriangles(), adj);
   EXPECT_TRUE(items.empty());
-  zo::vector<std::pair<int, int> > order;
+  zo::vector<std::pair<int, int>> order;
   for (itineraryItem const& i : chained)
     order.push_back({i.from, i.to});
-  EXPECT_EQ(order, (zo::vector<std::pair<int, int> >{{1, 3}, {3, 2}, {2, 3}, {3, 1}}));
+  EXPECT_EQ(order, (zo::vector<std::pair<int, int>>{{1, 3}, {3, 2}, {2, 3}, {3, 1}}));
 
   // Wedges of 3: split at 3->1 and 3->2; a dead end (vertex 1) keeps one wedge.
-  zo::vector<zo::vector<int> > wedges;
+  zo::vector<zo::vector<int>> wedges;
   cut.sortEdgePartitions(3, chained, mesh.getTriangles(), adj, wedges);
   EXPECT_EQ(wedges.size(), 2u);
   cut.sortEdgePartitions(1, chained, mesh.getTriangles(), adj, wedges);

@@ -22,9 +22,9 @@
 #include "support/zoTestDebugCapture.h"
 #include "support/zoTestMeshes.h"
 #include "support/zoTestObj.h"
+#include "support/zoTestSurfaces.h"
 #include "support/zoTestTopoMeshCheck.h"
 #include "zoGeomMeshCurveFixtures.h"
-#include "support/zoTestSurfaces.h"
 
 using namespace zoGeom;
 using zoLinear::Point;
@@ -34,8 +34,8 @@ using Ref = Topo::PointRef;
 
 namespace {
 
-Topo::Network sectionNetwork(TopoMesh const& m, Vector const& n, double c, double tol, bool loopsOnly = false,
-                             std::size_t maxChains = 100) {
+Topo::Network sectionNetwork(TopoMesh const& m, Vector const& n, double c, double tol,
+                             bool loopsOnly = false, std::size_t maxChains = 100) {
   std::vector<bool> closed;
   auto chains = zoGeomTest::planeSection(m, n, c, &closed);
   Topo::Network net;
@@ -86,7 +86,7 @@ int components(TopoMesh const& m) {
 }
 
 int boundaryLoops(TopoMesh const& m) {
-  zo::vector<zo::vector<TopoMeshEdge> > loops;
+  zo::vector<zo::vector<TopoMeshEdge>> loops;
   meshComputeBoundary(m, loops);
   return static_cast<int>(loops.size());
 }
@@ -109,7 +109,7 @@ void expectCutAlong(TopoMesh const& mesh, Topo::Network const& net, std::size_t 
   for (TopoMeshEdge h = mesh.firstEdge(); h; h = h.nextInList())
     if (!h.twin())
       ++twinless[edgeKey(h.origin().point(), h.destination().point())];
-  std::map<std::tuple<double, double, double>, std::set<std::uint32_t> > atPlace;
+  std::map<std::tuple<double, double, double>, std::set<std::uint32_t>> atPlace;
   int joined = 0;
   std::size_t oneSided = 0;
   for (Topo::Curve const& c : net) {
@@ -123,8 +123,9 @@ void expectCutAlong(TopoMesh const& mesh, Topo::Network const& net, std::size_t 
       if (prev && prev != v) {
         // By position: at a crossing the curve's vertex is one of the copies the opening made.
         int const sides = twinless[edgeKey(prev.point(), v.point())];
-        EXPECT_GE(sides, 1) << "consecutive curve vertices not joined by a boundary edge: (" << prev.point().x
-                            << " " << prev.point().y << ") (" << v.point().x << " " << v.point().y << ")";
+        EXPECT_GE(sides, 1) << "consecutive curve vertices not joined by a boundary edge: ("
+                            << prev.point().x << " " << prev.point().y << ") (" << v.point().x
+                            << " " << v.point().y << ")";
         oneSided += sides == 2 ? 0 : 1;
         ++joined;
       }
@@ -140,7 +141,9 @@ void expectCutAlong(TopoMesh const& mesh, Topo::Network const& net, std::size_t 
 // Records the vertices sent on a removal signal, checking each is alive when it comes.
 struct RemovalRecorder {
   explicit RemovalRecorder(zoRTB::SignalArg<TopoMeshVertex>& s) {
-    s.addCallback(new zoRTB::FunctionArgMember<TopoMeshVertex, RemovalRecorder>(this, &RemovalRecorder::got), client);
+    s.addCallback(
+        new zoRTB::FunctionArgMember<TopoMeshVertex, RemovalRecorder>(this, &RemovalRecorder::got),
+        client);
   }
   void got(TopoMeshVertex v) {
     EXPECT_FALSE(v.isDeleted()) << "a vertex came after its deletion";
@@ -156,8 +159,9 @@ void selectAll(CompactMesh& m) {
 }
 
 // The section of a compact mesh as compact coordinates, through a read-only half-edge view.
-std::deque<std::deque<MeshCoord> > compactSection(CompactMesh const& m, Vector const& n, double c,
-                                                 bool loopsOnly = false, std::size_t maxChains = 100) {
+std::deque<std::deque<MeshCoord>> compactSection(CompactMesh const& m, Vector const& n, double c,
+                                                 bool loopsOnly = false,
+                                                 std::size_t maxChains = 100) {
   CompactMesh copy = m;
   selectAll(copy);
   MeshAdjTris adj;
@@ -166,7 +170,7 @@ std::deque<std::deque<MeshCoord> > compactSection(CompactMesh const& m, Vector c
   TopoMesh* topo = rep.extract();
   std::vector<bool> closed;
   auto chains = zoGeomTest::planeSection(*topo, n, c, &closed);
-  std::deque<std::deque<MeshCoord> > out;
+  std::deque<std::deque<MeshCoord>> out;
   for (std::size_t i = 0; i < chains.size() && out.size() < maxChains; ++i) {
     if (loopsOnly && !closed[i])
       continue;
@@ -198,7 +202,7 @@ std::string compactDump(CompactMesh const& m) {
 // The faces as corner cycles (started at their lowest vertex id) with the vertex positions:
 // the mesh up to which half-edge and face records hold which piece.
 std::string canonicalFaces(TopoMesh const& m) {
-  std::vector<std::vector<std::uint32_t> > faces;
+  std::vector<std::vector<std::uint32_t>> faces;
   for (TopoMeshFace f = m.firstFace(); f; f = f.nextInList()) {
     std::vector<std::uint32_t> c;
     TopoMeshEdge h = f.firstEdge();
@@ -210,7 +214,8 @@ std::string canonicalFaces(TopoMesh const& m) {
   std::sort(faces.begin(), faces.end());
   std::string s;
   for (TopoMeshVertex v = m.firstVertex(); v; v = v.nextInList())
-    s += std::to_string(v.id()) + " " + std::to_string(v.point().x) + " " + std::to_string(v.point().y) + "\n";
+    s += std::to_string(v.id()) + " " + std::to_string(v.point().x) + " " +
+         std::to_string(v.point().y) + "\n";
   for (auto const& f : faces) {
     for (std::uint32_t id : f)
       s += std::to_string(id) + " ";
@@ -310,7 +315,8 @@ TEST(MeshCut, RealDiskSplitsInTwo) {
   ASSERT_EQ(zoTest::eulerCharacteristic(mesh), 1);
   // One open chain of a section through the middle.
   Vector const n(1, 0.1, 0.05);
-  Topo::Network net = sectionNetwork(mesh, n, zoLinear::dot(n, real.centre - Point()) + 1e-4, real.tol, false, 1);
+  Topo::Network net =
+      sectionNetwork(mesh, n, zoLinear::dot(n, real.centre - Point()) + 1e-4, real.tol, false, 1);
   ASSERT_EQ(net.size(), 1u);
   Topo topo(mesh, net, real.tol);
   zoRTB::SignalArg<TopoMeshVertex> removedSignal;
@@ -327,8 +333,8 @@ TEST(MeshCut, ClosedCurveRoundTheBunnyCutsItInTwo) {
   ASSERT_TRUE(real.mesh);
   TopoMesh& mesh = *real.mesh;
   Vector const up(0.05, 1, 0.02);
-  Topo::Network net =
-      sectionNetwork(mesh, up, zoLinear::dot(up, real.centre - Point()) + 1.234e-4, real.tol, true, 1);
+  Topo::Network net = sectionNetwork(mesh, up, zoLinear::dot(up, real.centre - Point()) + 1.234e-4,
+                                     real.tol, true, 1);
   ASSERT_EQ(net.size(), 1u);
   int const pieces = components(mesh), loops = boundaryLoops(mesh);
   Topo topo(mesh, net, real.tol);
@@ -399,17 +405,21 @@ TEST(MeshCut, HalfEdgeStatusesLeaveTheMeshAndPrintTheLines) {
   {
     // From a boundary vertex into f... a curve that stops inside face 9 without meeting another.
     Topo::Network net;
-    std::deque<TopoMeshCoord> coords = {TopoMeshCoord(f, 0.6, 0.2, 0.2), TopoMeshCoord(f, 0.2, 0.6, 0.2)};
+    std::deque<TopoMeshCoord> coords = {TopoMeshCoord(f, 0.6, 0.2, 0.2),
+                                        TopoMeshCoord(f, 0.2, 0.6, 0.2)};
     TopoMeshEdge const e = f.firstEdge().next();
-    coords.push_back(TopoMeshCoord::setFromPoint(f, e.origin().point() + 0.5 * (e.destination().point() - e.origin().point())));
+    coords.push_back(TopoMeshCoord::setFromPoint(
+        f, e.origin().point() + 0.5 * (e.destination().point() - e.origin().point())));
     coords.push_front(TopoMeshCoord(f, 0.2, 0.2, 0.6));
     Topo::convert(net, coords, tol);
-    cases.push_back({"dangling end", net, TopoMeshCutResult::CurveEndInFace, TopoMeshCoord(f, 0.2, 0.2, 0.6)});
+    cases.push_back(
+        {"dangling end", net, TopoMeshCutResult::CurveEndInFace, TopoMeshCoord(f, 0.2, 0.2, 0.6)});
   }
   {
     Topo::Network net;
-    Topo::convert(net, {TopoMeshCoord(f, 0.6, 0.2, 0.2), TopoMeshCoord(f, 0.2, 0.6, 0.2),
-                        TopoMeshCoord(f, 0.2, 0.2, 0.6), TopoMeshCoord(f, 0.6, 0.2, 0.2)},
+    Topo::convert(net,
+                  {TopoMeshCoord(f, 0.6, 0.2, 0.2), TopoMeshCoord(f, 0.2, 0.6, 0.2),
+                   TopoMeshCoord(f, 0.2, 0.2, 0.6), TopoMeshCoord(f, 0.6, 0.2, 0.2)},
                   tol);
     cases.push_back({"loop in a face", net, TopoMeshCutResult::CurveInsideFace,
                      TopoMeshCoord(f, 1.0 / 3.0, 1.0 / 3.0, 1.0 / 3.0)});
@@ -429,7 +439,8 @@ TEST(MeshCut, HalfEdgeStatusesLeaveTheMeshAndPrintTheLines) {
     EXPECT_TRUE(hasLine(text, "meshCut:  curves(" + std::to_string(c.net.size()) + ") IPoints(" +
                                   std::to_string(topo.ipoints.size()) + ") faces(32)\n"))
         << text;
-    EXPECT_EQ(hasLine(text, "  after: faces(32)  "), c.status != TopoMeshCutResult::BadCurves) << text;
+    EXPECT_EQ(hasLine(text, "  after: faces(32)  "), c.status != TopoMeshCutResult::BadCurves)
+        << text;
   }
 }
 
@@ -458,7 +469,7 @@ TEST(MeshCut, CompactStatusesLeaveTheMeshAndItsSelection) {
   // Clipped to the selection: from the left boundary to the selection's edge at x = 2.
   struct Case {
     char const* name;
-    std::deque<std::deque<MeshCoord> > curves;
+    std::deque<std::deque<MeshCoord>> curves;
     CompactMeshCutResult::Status status;
   };
   std::vector<Case> cases = {
@@ -466,7 +477,9 @@ TEST(MeshCut, CompactStatusesLeaveTheMeshAndItsSelection) {
       {"only outside the selection", {outside}, CompactMeshCutResult::NoIPoints},
       {"weights that name no point", {nowhere}, CompactMeshCutResult::NoIPoints},
       {"loop in a triangle", {loop}, CompactMeshCutResult::CurveInsideFace},
-      {"a good curve and one wholly outside", {across[0], outside}, CompactMeshCutResult::BadCurves},
+      {"a good curve and one wholly outside",
+       {across[0], outside},
+       CompactMeshCutResult::BadCurves},
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.name);
@@ -555,7 +568,8 @@ TEST(ConditionMesh, InteriorVertexOfValenceFourNeedsOneFlip) {
   EXPECT_TRUE(v.isDeleted());
   ASSERT_EQ(m.numFaces(), 2);
   // Either diagonal may be the one flipped in; v-p0 and v-p1 would fold over.
-  bool const d13 = m.findEdge(p1, p3) || m.findEdge(p3, p1), d02 = m.findEdge(p0, p2) || m.findEdge(p2, p0);
+  bool const d13 = m.findEdge(p1, p3) || m.findEdge(p3, p1),
+             d02 = m.findEdge(p0, p2) || m.findEdge(p2, p0);
   EXPECT_NE(d13, d02);
   EXPECT_EQ(zoTest::checkTopoMesh(m), "");
 }
@@ -566,8 +580,8 @@ TEST(ConditionMesh, InteriorVertexOfValenceFourNeedsOneFlip) {
 TEST(ConditionMesh, RefusedFlipIsUndoneToAnIdenticalMesh) {
   TopoMesh m;
   TopoMeshVertex const v = m.allocVertex(Point(0, 0, 0)), a = m.allocVertex(Point(2, 0, 0)),
-                       b = m.allocVertex(Point(1.4, 1.4, 0)), c = m.allocVertex(Point(-1.4, 1.4, 0)),
-                       d = m.allocVertex(Point(-2, 0, 0));
+                       b = m.allocVertex(Point(1.4, 1.4, 0)),
+                       c = m.allocVertex(Point(-1.4, 1.4, 0)), d = m.allocVertex(Point(-2, 0, 0));
   m.allocTriangle(v, a, b);
   m.allocTriangle(v, b, c);
   m.allocTriangle(v, c, d);
@@ -673,7 +687,8 @@ TEST(ConditionMesh, RegionSweepFlipsAsTheWholeMeshSweep) {
       TopoMesh m;
       std::mt19937 rng(seed);
       std::uniform_real_distribution<double> jitter(-0.15, 0.15);
-      std::vector<TopoMeshVertex> const v = zoGeomTest::buildTopoGrid(m, 14, 1.0, [&](int, int) { return 0.1 * jitter(rng); });
+      std::vector<TopoMeshVertex> const v =
+          zoGeomTest::buildTopoGrid(m, 14, 1.0, [&](int, int) { return 0.1 * jitter(rng); });
       for (TopoMeshVertex x : v)
         m.setPoint(x, x.point() + Vector(jitter(rng), jitter(rng), 0));
       zo::set<TopoMeshVertex> region;

@@ -158,9 +158,9 @@ TEST(MeshDeleteSelected, DeletingAllLeavesAValidEmptyMesh) {
   EXPECT_EQ(mesh.getSelectedTriangles().size(), 0);
   EXPECT_EQ(mesh.getSelectedVertices().size(), 0);
 
-  EXPECT_EQ(zoGeomTest::logLabels(log.text()),
-            (std::vector<std::string>{
-                "meshDeleteSelected:  deleting all vertices(8) and triangles(4)"}));
+  EXPECT_EQ(
+      zoGeomTest::logLabels(log.text()),
+      (std::vector<std::string>{"meshDeleteSelected:  deleting all vertices(8) and triangles(4)"}));
   ASSERT_EQ(notices.notices.size(), 1u);
   EXPECT_EQ(notices.notices[0].type, 1);
   EXPECT_FALSE(notices.notices[0].hasRemap);

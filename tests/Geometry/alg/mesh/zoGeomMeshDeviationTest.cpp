@@ -62,9 +62,9 @@ TEST(MeshDeviation, PlaneOffsets) {
     AffineMatrix matrix;
     float expected;
   };
-  Case const cases[] = {{0.5f, false, id, 0.5f},     {-0.5f, false, id, -0.5f},
-                        {0.5f, true, id, -0.5f},     {-0.5f, true, id, 0.5f},
-                        {0.5f, false, twice, 1.0f},  {-0.5f, false, twice, -1.0f},
+  Case const cases[] = {{0.5f, false, id, 0.5f},    {-0.5f, false, id, -0.5f},
+                        {0.5f, true, id, -0.5f},    {-0.5f, true, id, 0.5f},
+                        {0.5f, false, twice, 1.0f}, {-0.5f, false, twice, -1.0f},
                         {0.0f, false, id, 0.0f}};
   for (Case const& c : cases) {
     CompactMesh source;

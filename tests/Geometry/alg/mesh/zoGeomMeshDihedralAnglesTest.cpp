@@ -8,9 +8,9 @@
 #include "Base/zoUtil/zoUtilThreadPool.h"
 #include "Geometry/alg/mesh/zoGeomMeshPrimitives.h"
 #include "Geometry/defs/zoGeomDebug.h"
+#include "support/zoTestDebugCapture.h"
 #include "support/zoTestQualityFixtures.h"
 #include "support/zoTestSurfaces.h"
-#include "support/zoTestDebugCapture.h"
 
 using namespace zoGeom;
 using zoGeomTest::adjacencyOf;

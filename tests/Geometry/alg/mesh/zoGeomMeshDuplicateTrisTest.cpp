@@ -7,12 +7,12 @@
 
 #include "Base/zoUtil/zoUtilThreadPool.h"
 #include "Geometry/defs/zoGeomDebug.h"
-#include "support/zoTestQualityFixtures.h"
-#include "support/zoTestRemapCheck.h"
-#include "support/zoTestSurfaces.h"
 #include "support/zoTestDebugCapture.h"
 #include "support/zoTestMeshes.h"
 #include "support/zoTestObj.h"
+#include "support/zoTestQualityFixtures.h"
+#include "support/zoTestRemapCheck.h"
+#include "support/zoTestSurfaces.h"
 
 using namespace zoGeom;
 using zoGeomTest::adjacencyOf;
@@ -99,8 +99,7 @@ TEST(MeshDuplicateTris, AppendedCopiesOfAGrid) {
 // place) -> vertex 4 goes; t0, t1 survive as 0, 1. Selected before: t1, vertices 3 and 4.
 TEST(MeshDuplicateTris, RemovalKeepsTheCallersSelection) {
   CompactMesh m;
-  setMesh({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 0, 1, 0}, {0, 1, 2, 0, 2, 3, 2, 1, 0, 0, 3, 4},
-          m);
+  setMesh({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 0, 1, 0}, {0, 1, 2, 0, 2, 3, 2, 1, 0, 0, 3, 4}, m);
   zoGeomTest::addTaggedVertexData(m, false);
   m.getSelectedTriangles().set(1);
   m.getSelectedVertices().set(3);

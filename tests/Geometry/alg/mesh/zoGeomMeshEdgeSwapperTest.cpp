@@ -18,7 +18,7 @@ using zoLinear::Point;
 namespace {
 
 using Criterion = void (*)(TopoMeshEdge, bool&);
-using EdgeSet = zo::set<TopoMeshEdge, zo::less<TopoMeshEdge> >;
+using EdgeSet = zo::set<TopoMeshEdge, zo::less<TopoMeshEdge>>;
 
 // Two triangles over the edge a->b: (a, b, c) and (b, a, d), paired. The flip gives c-d.
 struct Quad {
@@ -39,9 +39,13 @@ Quad buildQuad(TopoMesh& m, Point const& a, Point const& b, Point const& c, Poin
   return q;
 }
 
-bool joined(TopoMesh const& m, TopoMeshVertex x, TopoMeshVertex y) { return m.findEdge(x, y) || m.findEdge(y, x); }
+bool joined(TopoMesh const& m, TopoMeshVertex x, TopoMeshVertex y) {
+  return m.findEdge(x, y) || m.findEdge(y, x);
+}
 
-void connect(MeshEdgeSwapper& s, Criterion fn) { s.getVetoSignal().addCallback(new MeshEdgeSwapper::VetoGlobal(fn)); }
+void connect(MeshEdgeSwapper& s, Criterion fn) {
+  s.getVetoSignal().addCallback(new MeshEdgeSwapper::VetoGlobal(fn));
+}
 
 bool vetoes(Criterion fn, TopoMeshEdge e) {
   bool veto = false;
@@ -194,26 +198,34 @@ TEST(MeshEdgeSwapper, CriteriaOnHandMadeQuads) {
   double const hLimit = std::tan(0.04363323129985824 / 4.0);
   std::vector<QuadCase> const cases = {
       // Rhombus split along its long diagonal: the angles at C and D are obtuse, so it flips.
-      {"rhombus on its long diagonal", delaunay, Point(-2, 0, 0), Point(2, 0, 0), Point(0, 1, 0), Point(0, -1, 0), false},
-      {"rhombus on its short diagonal", delaunay, Point(0, -1, 0), Point(0, 1, 0), Point(-2, 0, 0), Point(2, 0, 0), true},
+      {"rhombus on its long diagonal", delaunay, Point(-2, 0, 0), Point(2, 0, 0), Point(0, 1, 0),
+       Point(0, -1, 0), false},
+      {"rhombus on its short diagonal", delaunay, Point(0, -1, 0), Point(0, 1, 0), Point(-2, 0, 0),
+       Point(2, 0, 0), true},
       // All four angles of a square are exactly pi/2, so the sums are equal, and equal vetoes.
       {"square", delaunay, Point(0, 0, 0), Point(1, 1, 0), Point(0, 1, 0), Point(1, 0, 0), true},
-      {"convex quad", foldover, Point(0, 0, 0), Point(2, 0, 0), Point(1, 1, 0), Point(1, -1, 0), false},
+      {"convex quad", foldover, Point(0, 0, 0), Point(2, 0, 0), Point(1, 1, 0), Point(1, -1, 0),
+       false},
       // Reflex at A: the new triangle (A, D, C) turns over.
-      {"non-convex quad", foldover, Point(0, 0, 0), Point(4, 0, 0), Point(-1, 1, 0), Point(-1, -1, 0), true},
+      {"non-convex quad", foldover, Point(0, 0, 0), Point(4, 0, 0), Point(-1, 1, 0),
+       Point(-1, -1, 0), true},
       // B lies on CD: the new triangle (C, D, B) is degenerate.
-      {"degenerate new triangle", foldover, Point(-1, 0, 0), Point(1, 0, 0), Point(1, 1, 0), Point(1, -1, 0), true},
-      {"flat quad", features, Point(-1, 0, 0), Point(1, 0, 0), Point(0, 1, 0), Point(0, -1, 0), false},
-      {"roof just below 2.5 degrees", features, Point(-1, 0, 0), Point(1, 0, 0), Point(0, 1, 0.99 * hLimit),
-       Point(0, -1, 0.99 * hLimit), false},
-      {"roof just above 2.5 degrees", features, Point(-1, 0, 0), Point(1, 0, 0), Point(0, 1, 1.01 * hLimit),
-       Point(0, -1, 1.01 * hLimit), true},
-      {"steep roof", features, Point(-1, 0, 0), Point(1, 0, 0), Point(0, 1, 1), Point(0, -1, 1), true},
+      {"degenerate new triangle", foldover, Point(-1, 0, 0), Point(1, 0, 0), Point(1, 1, 0),
+       Point(1, -1, 0), true},
+      {"flat quad", features, Point(-1, 0, 0), Point(1, 0, 0), Point(0, 1, 0), Point(0, -1, 0),
+       false},
+      {"roof just below 2.5 degrees", features, Point(-1, 0, 0), Point(1, 0, 0),
+       Point(0, 1, 0.99 * hLimit), Point(0, -1, 0.99 * hLimit), false},
+      {"roof just above 2.5 degrees", features, Point(-1, 0, 0), Point(1, 0, 0),
+       Point(0, 1, 1.01 * hLimit), Point(0, -1, 1.01 * hLimit), true},
+      {"steep roof", features, Point(-1, 0, 0), Point(1, 0, 0), Point(0, 1, 1), Point(0, -1, 1),
+       true},
       // C on the line AB: the triangle before the flip has no normal.
-      {"degenerate old triangle", features, Point(-1, 0, 0), Point(1, 0, 0), Point(3, 0, 0), Point(0, -1, 0), true},
-      // Both ends of the interior diagonal lie on the boundary of a lone quad.
-      {"lone quad", &MeshEdgeSwapper::preserveBoundary, Point(-2, 0, 0), Point(2, 0, 0), Point(0, 1, 0),
+      {"degenerate old triangle", features, Point(-1, 0, 0), Point(1, 0, 0), Point(3, 0, 0),
        Point(0, -1, 0), true},
+      // Both ends of the interior diagonal lie on the boundary of a lone quad.
+      {"lone quad", &MeshEdgeSwapper::preserveBoundary, Point(-2, 0, 0), Point(2, 0, 0),
+       Point(0, 1, 0), Point(0, -1, 0), true},
   };
   for (QuadCase const& c : cases) {
     SCOPED_TRACE(c.name);
@@ -299,7 +311,8 @@ TEST(MeshEdgeSwapper, RepeatedSweepsEqualPassesUntilNoneFlips) {
 TEST(MeshEdgeSwapper, SweepsEndWhereACriterionFlipsBackAndForth) {
   // On a flat grid every convex quad passes preventFoldover (or preserveFeatures), and so does
   // its flip: passes never run out of flips. The sweep must still end, in a valid mesh.
-  for (Criterion const fn : {&MeshEdgeSwapper::preventFoldover, &MeshEdgeSwapper::preserveFeatures}) {
+  for (Criterion const fn :
+       {&MeshEdgeSwapper::preventFoldover, &MeshEdgeSwapper::preserveFeatures}) {
     TopoMesh m;
     buildGrid(m, 8, 0.0);
     int const euler = zoTest::eulerCharacteristic(m);
@@ -329,7 +342,8 @@ TEST(MeshEdgeSwapper, SetPassesTryExactlyTheGivenHalfEdges) {
   TopoMeshEdge const diag = m.findEdge(at(0, 0), at(1, 1));
   TopoMeshEdge const boundary = m.findEdge(at(0, 0), at(1, 0));
   TopoMesh other;
-  Quad const foreign = buildQuad(other, Point(-2, 0, 0), Point(2, 0, 0), Point(0, 1, 0), Point(0, -1, 0));
+  Quad const foreign =
+      buildQuad(other, Point(-2, 0, 0), Point(2, 0, 0), Point(0, 1, 0), Point(0, -1, 0));
   ASSERT_TRUE(diag && boundary && !boundary.twin());
 
   // One half-edge of the diagonal, a boundary half-edge, a null and a foreign handle: only the

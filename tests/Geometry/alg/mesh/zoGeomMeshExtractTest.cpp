@@ -88,10 +88,9 @@ TEST(MeshExtract, TheWholeMeshInOrderGivesAnEqualMesh) {
   EXPECT_EQ(notices.notices[0].type, 1);
   EXPECT_FALSE(notices.notices[0].hasRemap);
   // Every attribute but the positions was created anew.
-  EXPECT_EQ(std::set<std::string>(notices.notices[0].attribs.begin(),
-                                  notices.notices[0].attribs.end()),
-            (std::set<std::string>{"normals", "uvs", "sts", "colours", "temperature", "weights",
-                                   "tag"}));
+  EXPECT_EQ(
+      std::set<std::string>(notices.notices[0].attribs.begin(), notices.notices[0].attribs.end()),
+      (std::set<std::string>{"normals", "uvs", "sts", "colours", "temperature", "weights", "tag"}));
 }
 
 TEST(MeshExtract, VerticesFollowTheListAndMissingCornersBecomeMinusOne) {
@@ -113,7 +112,7 @@ TEST(MeshExtract, ReplacesSameNamedAttributesAndZeroesTheRest) {
   CompactMesh const src = gridMesh();
   CompactMesh dst(2);
   dst.allocAttributes("temperature", 3)->getData()[0] = 42.0f; // replaced: 1 float again
-  float* own = dst.allocAttributes("pressure", 2)->getData(); // dst's own: kept, zeroed
+  float* own = dst.allocAttributes("pressure", 2)->getData();  // dst's own: kept, zeroed
   own[0] = 7.0f;
   own[3] = 8.0f;
   dst.allocTriangleNormalArray();

@@ -16,9 +16,9 @@
 #include "Geometry/defs/zoGeomCompactMesh.h"
 #include "Geometry/defs/zoGeomDebug.h"
 #include "Geometry/defs/zoGeomMeshBoundaries.h"
+#include "support/zoTestMeshCheck.h"
 #include "support/zoTestMeshes.h"
 #include "support/zoTestObj.h"
-#include "support/zoTestMeshCheck.h"
 
 using namespace zoGeom;
 using zoGeomTest::SurfaceReport;
@@ -109,7 +109,8 @@ TEST(MeshHoleFill, RealMeshesCloseToTheirGenus) {
       EXPECT_EQ(r.badEdges, 0);
       EXPECT_EQ(r.euler(), c.euler);
       for (int i = 0; i < mesh.getNumVertices(); ++i)
-        ASSERT_TRUE(std::isfinite(mesh.getVertices()[i].x) && std::isfinite(mesh.getVertices()[i].y) &&
+        ASSERT_TRUE(std::isfinite(mesh.getVertices()[i].x) &&
+                    std::isfinite(mesh.getVertices()[i].y) &&
                     std::isfinite(mesh.getVertices()[i].z));
     }
 }
@@ -199,7 +200,8 @@ TEST(MeshHoleFill, CancelDuringTheSecondHoleChangesNothing) {
     EXPECT_EQ(twins, 3);
     ASSERT_EQ(mesh.getNumVertices(), original.getNumVertices());
     ASSERT_EQ(mesh.getNumTriangles(), original.getNumTriangles());
-    EXPECT_TRUE(std::equal(mesh.getTrianglesRaw(), mesh.getTrianglesRaw() + 3 * mesh.getNumTriangles(),
+    EXPECT_TRUE(std::equal(mesh.getTrianglesRaw(),
+                           mesh.getTrianglesRaw() + 3 * mesh.getNumTriangles(),
                            original.getTrianglesRaw()));
     EXPECT_TRUE(std::equal(mesh.getVerticesRaw(), mesh.getVerticesRaw() + 3 * mesh.getNumVertices(),
                            original.getVerticesRaw()));
@@ -284,10 +286,10 @@ TEST(MeshHoleFill, DegenerateLoopsAreSkippedWithoutChange) {
 //   0---------------1
 struct TipFixture {
   TipFixture() {
-    std::vector<float> const xyz = {-3, -3, 0, 3, -3, 0, 3, 3, 0, -3, 3, 0, -1, -1, 0,
-                                    1,  -1, 0, 1, 1,  0, -1, 1, 0, -1, 1, 0};
-    std::vector<int> const tris = {0, 1, 5, 0, 5, 4, 1, 2, 6, 1, 6, 5, 2, 3, 7,
-                                   2, 7, 6, 3, 0, 4, 3, 4, 7, 4, 5, 8};
+    std::vector<float> const xyz = {-3, -3, 0,  3, -3, 0, 3, 3,  0, -3, 3,  0, -1, -1,
+                                    0,  1,  -1, 0, 1,  1, 0, -1, 1, 0,  -1, 1, 0};
+    std::vector<int> const tris = {0, 1, 5, 0, 5, 4, 1, 2, 6, 1, 6, 5, 2, 3,
+                                   7, 2, 7, 6, 3, 0, 4, 3, 4, 7, 4, 5, 8};
     buildMesh(mesh, xyz, tris);
     Derived d(mesh);
     for (int i = 0; i < d.boundaries.size(); ++i)
@@ -333,7 +335,8 @@ TEST(MeshHoleFill, SkippedHoleKeepsItsTip) {
   MeshBoundaries holes;
   ASSERT_TRUE(holes.assign(2, lengths.data(), vertices.data()));
   zoUtil::Progress progress;
-  EXPECT_EQ(meshHoleFill(f.mesh, d.adj, d.adjVertices, holes, {1, 0}, HoleTriangulate, progress), 1);
+  EXPECT_EQ(meshHoleFill(f.mesh, d.adj, d.adjVertices, holes, {1, 0}, HoleTriangulate, progress),
+            1);
   EXPECT_EQ(f.mesh.getNumTriangles(), 11);
   EXPECT_EQ(f.mesh.getNumVertices(), 9);
   SurfaceReport const r = surfaceReport(f.mesh, false);

@@ -27,21 +27,23 @@ CompactMesh square(float s) {
   CompactMesh m;
   m.resizeVertexArray(4);
   float const xy[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-  for (int i = 0; i < 4; ++i) m.getVertices()[i].set(s * xy[i][0], s * xy[i][1], 0.0f);
+  for (int i = 0; i < 4; ++i)
+    m.getVertices()[i].set(s * xy[i][0], s * xy[i][1], 0.0f);
   int const t[] = {0, 1, 3, 1, 2, 3};
   m.copyTriangles(2, t);
   MeshUV* uv = m.allocUVArray();
-  for (int i = 0; i < 4; ++i) uv[i].set(static_cast<float>(i), 10.0f * i);
+  for (int i = 0; i < 4; ++i)
+    uv[i].set(static_cast<float>(i), 10.0f * i);
   return m;
 }
 
 TEST(MeshInterpolate, UVsBlendTheCornersAndBadTrianglesWriteNothing) {
   CompactMesh const m = square(1.0f);
   MeshUV uv;
-  zoGeom::meshInterpolate(m, 1, 0.0f, 0.0f, uv);  // corner 0 of T1: vertex 1
+  zoGeom::meshInterpolate(m, 1, 0.0f, 0.0f, uv); // corner 0 of T1: vertex 1
   EXPECT_EQ(uv.u, 1.0f);
   EXPECT_EQ(uv.v, 10.0f);
-  zoGeom::meshInterpolate(m, 1, 1.0f, 0.0f, uv);  // corner 1: vertex 2
+  zoGeom::meshInterpolate(m, 1, 1.0f, 0.0f, uv); // corner 1: vertex 2
   EXPECT_EQ(uv.u, 2.0f);
   EXPECT_EQ(uv.v, 20.0f);
   // (0.25 * 1 + 0.25 * 2) + 0.5 * 3 = 2.25, all exact in float.
@@ -50,7 +52,7 @@ TEST(MeshInterpolate, UVsBlendTheCornersAndBadTrianglesWriteNothing) {
   EXPECT_EQ(uv.v, 22.5f);
 
   CompactMesh bad = square(1.0f);
-  bad.getTrianglesRaw()[4] = 7;  // a corner outside the vertices
+  bad.getTrianglesRaw()[4] = 7; // a corner outside the vertices
   for (int tri : {-1, 2, 1}) {
     MeshUV keep(-3.0f, -4.0f);
     zoGeom::meshInterpolate(bad, tri, 0.5f, 0.25f, keep);
@@ -67,8 +69,10 @@ TEST(MeshInterpolate, UVsBlendTheCornersAndBadTrianglesWriteNothing) {
 TEST(MeshInterpolate, AttributesWriteOneElementOrNothing) {
   MeshAttributes src("a", 3, 3), dst("b", 3, 3);
   for (int e = 0; e < 3; ++e)
-    for (int k = 0; k < 3; ++k) src.element(e)[k] = static_cast<float>(4 * e + k);
-  for (int i = 0; i < 9; ++i) dst.getData()[i] = -1.0f;
+    for (int k = 0; k < 3; ++k)
+      src.element(e)[k] = static_cast<float>(4 * e + k);
+  for (int i = 0; i < 9; ++i)
+    dst.getData()[i] = -1.0f;
   // Element 1 = 0.5 src[0] + 0.25 src[1] + 0.25 src[2] = (0.5 * 0 + 0.25 * 4) + 0.25 * 8 = 3 on
   // component 0, plus k on component k.
   zoGeom::meshInterpolate(src, 0, 1, 2, 0.25f, 0.25f, dst, 1);
@@ -81,12 +85,13 @@ TEST(MeshInterpolate, AttributesWriteOneElementOrNothing) {
     int a, b, c, e;
     MeshAttributes* dst;
   } const cases[] = {
-      {"a outside", -1, 1, 2, 0, &dst}, {"c outside", 0, 1, 3, 0, &dst},
-      {"e past dst", 0, 1, 2, 3, &dst}, {"other dimension", 0, 1, 2, 0, &flat},
+      {"a outside", -1, 1, 2, 0, &dst},
+      {"c outside", 0, 1, 3, 0, &dst},
+      {"e past dst", 0, 1, 2, 3, &dst},
+      {"other dimension", 0, 1, 2, 0, &flat},
   };
   for (Case const& c : cases) {
-    std::vector<float> const before(c.dst->getData(),
-                                    c.dst->getData() + 3 * c.dst->getDimension());
+    std::vector<float> const before(c.dst->getData(), c.dst->getData() + 3 * c.dst->getDimension());
     zoGeom::meshInterpolate(src, c.a, c.b, c.c, 0.25f, 0.25f, *c.dst, c.e);
     std::vector<float> const after(c.dst->getData(), c.dst->getData() + 3 * c.dst->getDimension());
     EXPECT_EQ(before, after) << c.what;
@@ -104,7 +109,7 @@ TEST(MeshCoordInterpolate, MeetsOnASharedFaceAtAnyScale) {
     double const tol = 1e-6 * s;
     MeshCoord const inT0(0.6, 0.2, 0.2, 0), inT0b(0.2, 0.6, 0.2, 0);
     MeshCoord const inT1(0.2, 0.2, 0.6, 1);
-    MeshCoord const onEdge(0.0, 0.5, 0.5, 0);  // midpoint of 1-3, named on T0
+    MeshCoord const onEdge(0.0, 0.5, 0.5, 0); // midpoint of 1-3, named on T0
     MeshCoord const atVertex1(0.0, 1.0, 0.0, 0);
 
     // Same triangle: the midpoint's coordinate on it.
@@ -134,4 +139,4 @@ TEST(MeshCoordInterpolate, MeetsOnASharedFaceAtAnyScale) {
   }
 }
 
-}  // namespace
+} // namespace

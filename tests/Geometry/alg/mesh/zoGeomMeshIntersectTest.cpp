@@ -104,7 +104,10 @@ Pairs reference(CompactMesh const& m1, CompactMesh const* m2, AffineMatrix const
     return out;
   }
   // (min x, max x, triangle, side) of each box, side 0 for m1 (mapped) and 1 for m2.
-  struct Span { double lo, hi, box[4]; int t, side; };
+  struct Span {
+    double lo, hi, box[4];
+    int t, side;
+  };
   std::vector<Span> spans;
   for (int side = 0; side < (m2 ? 2 : 1); ++side) {
     CompactMesh const& m = side ? *m2 : m1;
@@ -190,8 +193,8 @@ Pairs runSelf(Indexed const& x) {
 Pairs runTwo(Indexed const& x, Indexed const& y, AffineMatrix const& matrix) {
   zoUtil::Progress progress;
   Records p1, p2;
-  MeshIntersect(x.mesh, *x.octree, x.tris).intersect(y.mesh, *y.octree, y.tris, matrix, progress,
-                                                     p1, p2);
+  MeshIntersect(x.mesh, *x.octree, x.tris)
+      .intersect(y.mesh, *y.octree, y.tris, matrix, progress, p1, p2);
   return twoMeshPairs(x.mesh, y.mesh, matrix, p1, p2);
 }
 
@@ -315,7 +318,11 @@ TEST_F(MeshIntersectTest, CrossingsOverEmptySpaceBetweenClustersAreFound) {
 // position as vertex 0 the pair is tested and reported.
 TEST_F(MeshIntersectTest, SharedIndicesSkipAPairCoincidentVerticesDoNot) {
   std::vector<float> const xyz = {0, 0, 0, 2, 0, 0, 1, 0, 2, 1, -1, 1, 1, 1, 1, 0, 0, 0, 1, 0, -1};
-  struct Case { char const* name; std::vector<int> corners; std::size_t pairs; };
+  struct Case {
+    char const* name;
+    std::vector<int> corners;
+    std::size_t pairs;
+  };
   Case const cases[] = {{"distinct, crossing", {0, 1, 2, 3, 4, 6}, 1},
                         {"sharing index 0", {0, 1, 2, 3, 4, 0}, 0},
                         {"coincident, distinct", {0, 1, 2, 3, 4, 5}, 1}};

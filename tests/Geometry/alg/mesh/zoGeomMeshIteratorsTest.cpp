@@ -258,7 +258,9 @@ TEST(LineStripVertexIterator, EveryPointOnceInOrder) {
        {3, 2, 3},
        {0, 1, 2, 2, 3, 5, 6, 7},
        {{0, false}, {1, true}, {2, true}, {2, true}, {3, true}, {5, false}, {6, true}, {7, true}}},
-      {"closed by the last strip", {3, 2}, {0, 1, 2, 2, 0},
+      {"closed by the last strip",
+       {3, 2},
+       {0, 1, 2, 2, 0},
        {{0, true}, {1, true}, {2, true}, {2, true}, {0, true}}},
       {"one-point strips", {1, 1, 1}, {4, 4, 5}, {{4, false}, {4, true}, {5, false}}},
       // Empty strips are passed over; the last one is cut at the end of the point list.

@@ -76,9 +76,10 @@ TEST(MeshLinePrimitives, ArcCountsAndEndPoints) {
     int lines;
   };
   Case const cases[] = {
-      {0.0f, float(kPi), 4, 2, 4},      {0.0f, float(kPi / 2), 1, 2, 0}, // too short: a point
-      {1.0f, 0.5f, 8, 0, 0},            // end below start: a point
-      {-1.0f, 2.0f, 10, 1, 9},          // 3 / pi * 10 = 9.55
+      {0.0f, float(kPi), 4, 2, 4},
+      {0.0f, float(kPi / 2), 1, 2, 0}, // too short: a point
+      {1.0f, 0.5f, 8, 0, 0},           // end below start: a point
+      {-1.0f, 2.0f, 10, 1, 9},         // 3 / pi * 10 = 9.55
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.lines);
@@ -205,12 +206,14 @@ TEST(MeshLinePrimitives, LineStripsOfEachPointType) {
   zo::vector<zoLinear::Point2Flt> const pf = {{1, 2}, {4, 5}, {7, 8}};
   for (bool closed : {false, true}) {
     SCOPED_TRACE(closed);
-    zo::Reference<CompactMesh> const meshes[3] = {
-        constructLineStrip(p3, closed), constructLineStrip(p2, closed), constructLineStrip(pf, closed)};
+    zo::Reference<CompactMesh> const meshes[3] = {constructLineStrip(p3, closed),
+                                                  constructLineStrip(p2, closed),
+                                                  constructLineStrip(pf, closed)};
     for (int kind = 0; kind < 3; ++kind) {
       CompactMesh const& m = *meshes[kind];
       ASSERT_EQ(m.getNumVertices(), closed ? 4 : 3);
-      EXPECT_EQ(stripPoints(m), closed ? (zo::vector<int>{0, 1, 2, 0}) : (zo::vector<int>{0, 1, 2}));
+      EXPECT_EQ(stripPoints(m),
+                closed ? (zo::vector<int>{0, 1, 2, 0}) : (zo::vector<int>{0, 1, 2}));
       EXPECT_EQ(m.getLineStripLengths()[0], closed ? 4 : 3);
       expectVertex(m, 1, 4, 5, kind == 0 ? 6 : 0);
       if (closed)

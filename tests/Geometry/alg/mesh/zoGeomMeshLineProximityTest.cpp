@@ -31,7 +31,8 @@ using Sets = std::vector<std::vector<int>>;
 CompactMesh lineMesh(std::vector<zoLinear::PointFlt> const& p, std::vector<int> const& lines) {
   CompactMesh m;
   m.resizeVertexArray(static_cast<int>(p.size()));
-  for (size_t i = 0; i < p.size(); ++i) m.getVertices()[i].set(p[i].x, p[i].y, p[i].z);
+  for (size_t i = 0; i < p.size(); ++i)
+    m.getVertices()[i].set(p[i].x, p[i].y, p[i].z);
   m.resizeLineArray(static_cast<int>(lines.size() / 2));
   std::copy(lines.begin(), lines.end(), m.getLinesRaw());
   return m;
@@ -59,7 +60,8 @@ std::vector<int> bruteClose(CompactMesh const& m, int v, double d, bool batch) {
   std::vector<int> out;
   for (int l = 0; l < m.getNumLines(); ++l) {
     int const a = m.getLinesRaw()[2 * l], b = m.getLinesRaw()[2 * l + 1];
-    if (a == v || b == v) continue;
+    if (a == v || b == v)
+      continue;
     float const* A = x + 3 * a;
     float const* B = x + 3 * b;
     auto d2 = [P](float const* Q) {
@@ -72,7 +74,8 @@ std::vector<int> bruteClose(CompactMesh const& m, int v, double d, bool batch) {
       zoLinear::Point const r = zoLinear::ParamLine(pa, pb - pa).projectBounded(pp, 0.0, 1.0);
       close = static_cast<double>(r2) > zoLinear::distance2(pp, r);
     }
-    if (close) out.push_back(l);
+    if (close)
+      out.push_back(l);
   }
   return out;
 }
@@ -99,9 +102,11 @@ std::vector<int> querySet(zoGeom::MeshLineProximity2::Alg& alg,
 void checkAgainstBruteForce(CompactMesh const& m, double d, int leafSize,
                             std::vector<int> vertices) {
   std::vector<bool> isEnd(static_cast<size_t>(m.getNumVertices()), false);
-  for (int k = 0; k < 2 * m.getNumLines(); ++k) isEnd[m.getLinesRaw()[k]] = true;
+  for (int k = 0; k < 2 * m.getNumLines(); ++k)
+    isEnd[m.getLinesRaw()[k]] = true;
   if (vertices.empty())
-    for (int v = 0; v < m.getNumVertices(); ++v) vertices.push_back(v);
+    for (int v = 0; v < m.getNumVertices(); ++v)
+      vertices.push_back(v);
   for (int threads : {1, 0}) {
     SCOPED_TRACE("threads " + std::to_string(threads));
     ASSERT_TRUE(zoUtil::ThreadPool::setSharedThreadCount(threads));
@@ -139,7 +144,8 @@ TEST(MeshLineProximity, EdgesOfRealMeshesAgainstBruteForce) {
     double const d = 2.0 * box.diagonalLength() / std::sqrt(static_cast<double>(n));
     std::mt19937 rng(7);
     std::vector<int> sample;
-    for (int i = 0; i < 300; ++i) sample.push_back(static_cast<int>(rng() % m.getNumVertices()));
+    for (int i = 0; i < 300; ++i)
+      sample.push_back(static_cast<int>(rng() % m.getNumVertices()));
     checkAgainstBruteForce(m, d, 32, sample);
   }
 }
@@ -153,8 +159,10 @@ TEST(MeshLineProximity, RandomSegmentsAgainstBruteForceAtAnyScale) {
     std::vector<int> lines;
     for (int i = 0; i < 400; ++i) {
       p.emplace_back(u(rng), u(rng), u(rng));
-      if (i % 2 == 1) lines.insert(lines.end(), {i - 1, i});
-      if (i % 5 == 4) lines.insert(lines.end(), {i - 4, i});  // shared ends
+      if (i % 2 == 1)
+        lines.insert(lines.end(), {i - 1, i});
+      if (i % 5 == 4)
+        lines.insert(lines.end(), {i - 4, i}); // shared ends
     }
     CompactMesh const m = lineMesh(p, lines);
     checkAgainstBruteForce(m, 0.05 * scale, 8, {});
@@ -176,12 +184,15 @@ TEST(MeshLineProximity, ALongSegmentAcrossAGapIsFound) {
   for (int trial = 0; trial < 400; ++trial) {
     std::vector<zoLinear::PointFlt> p;
     std::vector<int> lines;
-    for (int i = 0; i < 80; ++i) p.emplace_back(u(rng), u(rng), u(rng));
-    for (int i = 0; i < 80; i += 2) lines.insert(lines.end(), {i, i + 1});
+    for (int i = 0; i < 80; ++i)
+      p.emplace_back(u(rng), u(rng), u(rng));
+    for (int i = 0; i < 80; i += 2)
+      lines.insert(lines.end(), {i, i + 1});
     zoLinear::PointFlt const centre(0.005f, 0.005f, 0.005f);
     int q = 0;
     for (int i = 1; i < 80; ++i)
-      if ((p[i] - centre).length2() > (p[q] - centre).length2()) q = i;
+      if ((p[i] - centre).length2() > (p[q] - centre).length2())
+        q = i;
     zoLinear::VectorFlt n = p[q] - centre;
     n = n * (1.0f / n.length());
     zoLinear::VectorFlt w(dir(rng), dir(rng), dir(rng));
@@ -219,26 +230,33 @@ TEST(MeshLineProximity, ALongSegmentAcrossAGapIsFound) {
 // Vertex 0: L1, L3 (L0 ends at 0). Vertex 2: L0, L1 (L3 ends at 2). Vertex 1: L1 (0.5), L3
 // (squared distance 6/9). Vertex 5: L1 (0.5), L3 (6/9); L0 lies exactly 1 away. 3, 4, 6: none.
 TEST(MeshLineProximity, ClosenessRulesOnAHandFixture) {
-  CompactMesh const m = lineMesh({{0, 0, 0}, {1, 0, 0}, {0, 0, 0}, {-5, 0.5f, 0}, {5, 0.5f, 0},
-                                  {1, 1, 0}, {9, 9, 9}, {3, -3, 3}},
+  CompactMesh const m = lineMesh({{0, 0, 0},
+                                  {1, 0, 0},
+                                  {0, 0, 0},
+                                  {-5, 0.5f, 0},
+                                  {5, 0.5f, 0},
+                                  {1, 1, 0},
+                                  {9, 9, 9},
+                                  {3, -3, 3}},
                                  {0, 1, 3, 4, 1, 5, 2, 6});
   Sets const want = {{1, 3}, {1, 3}, {0, 1}, {}, {}, {1, 3}, {}, {}};
   for (int leaf : {1, 32}) {
     Tables const t(m, leaf);
     MeshLineProximity p(m, t.octree, t.lines);
-    EXPECT_FALSE(p.checkClose(0, 0));  // no strips
+    EXPECT_FALSE(p.checkClose(0, 0)); // no strips
     p.compute(1.0);
     zoGeom::MeshLineProximity2::Alg alg(m, t.octree, t.lines);
     zoGeom::MeshLineProximity2::Context ctx(m.getNumLines(), t.octree);
     int const* lines = nullptr;
-    EXPECT_EQ(alg.getCloseLines(ctx, 0, lines), 0);  // before compute
+    EXPECT_EQ(alg.getCloseLines(ctx, 0, lines), 0); // before compute
     alg.compute(1.0f);
     for (int v = 0; v < 8; ++v) {
       EXPECT_EQ(batchSet(p, v), want[v]) << "vertex " << v;
       // Vertex 7 ends no line: the query still answers for its position, which is far.
       EXPECT_EQ(querySet(alg, ctx, v), want[v]) << "vertex " << v;
     }
-    for (int bad : {-1, 8, 1 << 30}) EXPECT_EQ(alg.getCloseLines(ctx, bad, lines), 0);
+    for (int bad : {-1, 8, 1 << 30})
+      EXPECT_EQ(alg.getCloseLines(ctx, bad, lines), 0);
     // A context made for fewer lines is grown.
     zoGeom::MeshLineProximity2::Context small(1, t.octree);
     EXPECT_EQ(querySet(alg, small, 0), want[0]);
@@ -259,15 +277,19 @@ TEST(MeshLineProximity, ClosenessRulesOnAHandFixture) {
 TEST(MeshLineProximity, StripsCloseInOneDirectionOnly) {
   std::vector<zoLinear::PointFlt> p;
   std::vector<int> lines;
-  for (int i = 0; i <= 10; ++i) p.emplace_back(static_cast<float>(i), 0.0f, 0.0f);
-  for (int i = 0; i < 10; ++i) lines.insert(lines.end(), {i, i + 1});
-  for (float x : {4.5f, 5.0f, 5.5f}) p.emplace_back(x, 0.1f, 0.0f);
+  for (int i = 0; i <= 10; ++i)
+    p.emplace_back(static_cast<float>(i), 0.0f, 0.0f);
+  for (int i = 0; i < 10; ++i)
+    lines.insert(lines.end(), {i, i + 1});
+  for (float x : {4.5f, 5.0f, 5.5f})
+    p.emplace_back(x, 0.1f, 0.0f);
   lines.insert(lines.end(), {11, 12, 12, 13});
   CompactMesh m = lineMesh(p, lines);
   m.resizeLineStripArrays(14, 3);
   int const lengths[3] = {11, 3, 0};
   std::copy(lengths, lengths + 3, m.getLineStripLengths());
-  for (int i = 0; i < 14; ++i) m.getLineStripPoints()[i] = i;
+  for (int i = 0; i < 14; ++i)
+    m.getLineStripPoints()[i] = i;
   m.getLineStrips().clearRowStarts();
   Tables const t(m, 4);
   MeshLineProximity prox(m, t.octree, t.lines);
@@ -276,7 +298,7 @@ TEST(MeshLineProximity, StripsCloseInOneDirectionOnly) {
   EXPECT_FALSE(prox.checkClose(1, 0));
   EXPECT_FALSE(prox.checkLineStripsClose(0, 1));
   EXPECT_FALSE(prox.checkLineStripsClose(1, 0));
-  EXPECT_TRUE(prox.checkClose(0, 2));  // empty strip b
+  EXPECT_TRUE(prox.checkClose(0, 2)); // empty strip b
   for (int bad : {-1, 3, 1 << 30}) {
     EXPECT_FALSE(prox.checkClose(bad, 1));
     EXPECT_FALSE(prox.checkClose(0, bad));
@@ -304,4 +326,4 @@ TEST(MeshLineProximity, EmptyMeshesAndBadLines) {
   EXPECT_EQ(querySet(alg, *ctx, 2), (std::vector<int>{0}));
 }
 
-}  // namespace
+} // namespace

@@ -230,8 +230,8 @@ Loop rotated(Loop l, int by) {
   return l;
 }
 
-Loop const kBReversed = {{0, 3, 0}, {4, 3, 0}, {4, .5, 0}, {3, .5, 0}, {2, .5, 0}, {1, .5, 0},
-                         {0, .5, 0}};
+Loop const kBReversed = {{0, 3, 0},  {4, 3, 0},  {4, .5, 0}, {3, .5, 0},
+                         {2, .5, 0}, {1, .5, 0}, {0, .5, 0}};
 
 } // namespace
 
@@ -304,8 +304,18 @@ TEST(MeshLineTopology, LinearPairsOnCoarseRectangles) {
   };
   Case const cases[] = {
       {"same way", kA, kB, true, {0, 4, 7}, {0, 4, 7}, {0, 4, 7}, {0, 4, 7}, 0, 4, 0, 4},
-      {"same way over point 0", rotated(kA, 2), kB, true, {5, 2, 7}, {0, 4, 7}, {0, 4, 7},
-       {5, 2, 7}, 5, 2, 0, 4},
+      {"same way over point 0",
+       rotated(kA, 2),
+       kB,
+       true,
+       {5, 2, 7},
+       {0, 4, 7},
+       {0, 4, 7},
+       {5, 2, 7},
+       5,
+       2,
+       0,
+       4},
       {"opposite", kA, kBReversed, false, {0, 4, 7}, {2, 6, 7}, {2, 6, 7}, {0, 4, 7}, 0, 4, 2, 6},
   };
   for (Case const& c : cases) {
@@ -487,10 +497,9 @@ TEST(MeshLineTopology, OrientationFailsOnContradictions) {
   // - two loops joined at two sites, once the same way and once opposite: the pairs disagree.
   double const tol = 0.5, h = tol / 5, g = 0.3;
   {
-    std::vector<Loop> loops = {
-        hairpin({{0, 0, 0, 10, -3}, {60, g, 0, 10, 3}}, 10, h),
-        hairpin({{0, g, 0, 10, 3}, {30, 0, 0, 10, -3}}, 20, h),
-        hairpin({{30, g, 0, 10, 3}, {60, 0, 0, 10, -3}}, 30, h)};
+    std::vector<Loop> loops = {hairpin({{0, 0, 0, 10, -3}, {60, g, 0, 10, 3}}, 10, h),
+                               hairpin({{0, g, 0, 10, 3}, {30, 0, 0, 10, -3}}, 20, h),
+                               hairpin({{30, g, 0, 10, 3}, {60, 0, 0, 10, -3}}, 30, h)};
     CompactMesh m = lineMesh(loops);
     Topo::TopologyAlg alg(m);
     EXPECT_FALSE(alg.compute(tol));
@@ -638,8 +647,8 @@ TEST(MeshLineTopology, RealBoundaryBesideAMovedCopy) {
   std::vector<Loop> const all = boundaryLoops("mannequin-devil.obj");
   auto it = std::find_if(all.begin(), all.end(), [](Loop const& l) { return l.size() == 64; });
   ASSERT_NE(it, all.end());
-  double perimeter = arcLength(*it, CircularRange::whole(64)) +
-                     zoLinear::distance(it->back(), it->front());
+  double perimeter =
+      arcLength(*it, CircularRange::whole(64)) + zoLinear::distance(it->back(), it->front());
   double const tol = perimeter / 50;
   Loop const a = resample(*it, tol / 5);
   zoLinear::Vector const shift = zoLinear::Vector(1, 2, 2) * (tol / 3 / 3);

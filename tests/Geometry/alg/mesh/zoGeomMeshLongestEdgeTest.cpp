@@ -45,7 +45,7 @@ TEST(MeshLongestEdge, Cases) {
   MeshVertex const v[5] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 5}, {1e6, 0, 0}};
   int const tris[9] = {0, 1, 2, 2, 1, 3, 0, 4, 7};
   CompactMesh const mesh = makeMesh(5, v, 3, tris);
-  EXPECT_NEAR(zoGeom::meshLongestEdge(mesh), std::sqrt(26.0), 1e-6);  // c1 to c3: 1 + 25
+  EXPECT_NEAR(zoGeom::meshLongestEdge(mesh), std::sqrt(26.0), 1e-6); // c1 to c3: 1 + 25
 }
 
 TEST(MeshLongestEdge, TwoDimensional) {
@@ -67,7 +67,8 @@ TEST(MeshLongestEdge, TwoDimensional) {
 //   0 - 1 - 2      vertex 9 (at (5, 5, 5)) is used by no triangle.
 TEST(MeshNeighbourBBoxes, GridFans) {
   MeshVertex v[10];
-  for (int i = 0; i < 9; ++i) v[i].set(float(i % 3), float(i / 3), 0.1f * i);
+  for (int i = 0; i < 9; ++i)
+    v[i].set(float(i % 3), float(i / 3), 0.1f * i);
   v[9].set(5, 5, 5);
   int tris[8 * 3];
   int n = 0;
@@ -75,17 +76,20 @@ TEST(MeshNeighbourBBoxes, GridFans) {
     for (int c = 0; c < 2; ++c) {
       int const a = 3 * r + c, b = a + 1, d = a + 3, e = a + 4;
       int const t[6] = {a, b, e, a, e, d};
-      for (int k : t) tris[n++] = k;
+      for (int k : t)
+        tris[n++] = k;
     }
   CompactMesh const mesh = makeMesh(10, v, 8, tris);
   zoGeom::MeshAdjTris adj;
   zoGeom::meshAdjTris(mesh, adj);
   BoundingBox boxes[10];
-  for (auto& b : boxes) b = BoundingBox(7, 7, 7, 7, 7, 7);
+  for (auto& b : boxes)
+    b = BoundingBox(7, 7, 7, 7, 7, 7);
   zoGeom::meshComputeNeighbourBBoxes(mesh, adj, boxes);
 
   auto expectBox = [](BoundingBox const& b, BoundingBox const& want) {
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(b[i], want[i]) << i;
+    for (int i = 0; i < 6; ++i)
+      EXPECT_EQ(b[i], want[i]) << i;
   };
   // The interior vertex's fan covers the whole grid.
   expectBox(boxes[4], BoundingBox(0, 0, 0, 2, 2, 0.8f));
@@ -113,14 +117,15 @@ TEST(MeshNeighbourBBoxes, MismatchedAdjacency) {
   zoGeom::meshAdjTris(big, adjBig);
 
   BoundingBox boxes[4];
-  zoGeom::meshComputeNeighbourBBoxes(big, adjSmall, boxes);  // no row for vertex 3
+  zoGeom::meshComputeNeighbourBBoxes(big, adjSmall, boxes); // no row for vertex 3
   EXPECT_TRUE(boxes[1].isValid());
   EXPECT_FALSE(boxes[3].isValid());
 
   BoundingBox boxes3[3];
-  zoGeom::meshComputeNeighbourBBoxes(small, adjBig, boxes3);  // rows name triangle 1 (absent)
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(boxes3[1][i], BoundingBox(0, 0, 0, 1, 1, 0)[i]);
-  zoGeom::meshComputeNeighbourBBoxes(small, adjBig, nullptr);  // writes nothing
+  zoGeom::meshComputeNeighbourBBoxes(small, adjBig, boxes3); // rows name triangle 1 (absent)
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(boxes3[1][i], BoundingBox(0, 0, 0, 1, 1, 0)[i]);
+  zoGeom::meshComputeNeighbourBBoxes(small, adjBig, nullptr); // writes nothing
 }
 
-}  // namespace
+} // namespace

@@ -7,13 +7,13 @@
 #include <string>
 
 #include "Geometry/defs/zoGeomDebug.h"
+#include "support/zoTestDebugCapture.h"
 #include "support/zoTestMeshCheck.h"
+#include "support/zoTestMeshes.h"
+#include "support/zoTestObj.h"
 #include "support/zoTestQualityFixtures.h"
 #include "support/zoTestRemapCheck.h"
 #include "support/zoTestSurfaces.h"
-#include "support/zoTestDebugCapture.h"
-#include "support/zoTestMeshes.h"
-#include "support/zoTestObj.h"
 
 using namespace zoGeom;
 using zoGeomTest::adjacencyOf;
@@ -54,9 +54,9 @@ TEST(MeshManifold, ManifoldMeshesTestClean) {
     EXPECT_TRUE(r.badEdges.empty());
     EXPECT_EQ(r.badVertices.size(), m->getNumVertices());
     EXPECT_EQ(r.badVertices.count(), 0);
-    EXPECT_TRUE(zoTest::matchesFormat(
-        capture.text(), "meshManifold:  vertices %d  triangles %d: %f s\n"
-                        "               badVertexAdj(0) badEdgeAdj(0)\n"))
+    EXPECT_TRUE(zoTest::matchesFormat(capture.text(),
+                                      "meshManifold:  vertices %d  triangles %d: %f s\n"
+                                      "               badVertexAdj(0) badEdgeAdj(0)\n"))
         << capture.text();
   }
 }

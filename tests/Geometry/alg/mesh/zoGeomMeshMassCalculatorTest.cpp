@@ -6,9 +6,9 @@
 
 #include "Geometry/alg/mesh/zoGeomMeshPrimitives.h"
 #include "Geometry/defs/zoGeomCompactMesh.h"
-#include "support/zoTestQualityFixtures.h"
 #include "support/zoTestMeshes.h"
 #include "support/zoTestObj.h"
+#include "support/zoTestQualityFixtures.h"
 
 using namespace zoGeom;
 using Meshes = zo::list<zo::Reference<CompactMesh>>;
@@ -17,8 +17,8 @@ namespace {
 
 double const pi = 3.14159265358979323846;
 
-void expectMoments(MeshMassCalculator& calc, double const* first, double const* second,
-                   double tol, char const* what) {
+void expectMoments(MeshMassCalculator& calc, double const* first, double const* second, double tol,
+                   char const* what) {
   for (int a = 0; a < 3; ++a) {
     double m[3], s[3];
     calc.calculateFirstMom(m[0], m[1], m[2], MeshMassCalculator::Axis(a));
@@ -64,8 +64,8 @@ TEST(MeshMassCalculator, UnitCube) {
 // A tetrahedron against its closed forms: V = |det| / 6, the integral of x_a is V times the
 // mean corner, that of x_a^2 is V / 20 (sum of squares + square of the sum).
 TEST(MeshMassCalculator, TetrahedronClosedForms) {
-  float const p[4][3] = {{0.3f, -0.2f, 0.1f}, {1.7f, 0.4f, -0.3f}, {0.2f, 1.9f, 0.5f},
-                         {0.6f, 0.5f, 1.4f}};
+  float const p[4][3] = {
+      {0.3f, -0.2f, 0.1f}, {1.7f, 0.4f, -0.3f}, {0.2f, 1.9f, 0.5f}, {0.6f, 0.5f, 1.4f}};
   double e[3][3];
   for (int i = 0; i < 3; ++i)
     for (int d = 0; d < 3; ++d)
@@ -105,7 +105,8 @@ TEST(MeshMassCalculator, SpheresConverge) {
       constructSphere(zoLinear::Point(0, 0, 0), float(r), b, *s);
       Meshes meshes{s};
       MeshMassCalculator calc(meshes);
-      double const volumeError = std::fabs(calc.calculateVolume() / (4.0 / 3.0 * pi * r * r * r) - 1);
+      double const volumeError =
+          std::fabs(calc.calculateVolume() / (4.0 / 3.0 * pi * r * r * r) - 1);
       double sx, sy, sz;
       calc.calculateSecondMom(sx, sy, sz, MeshMassCalculator::X);
       double const momentError = std::fabs(sx / (4.0 * pi * std::pow(r, 5) / 15.0) - 1);
@@ -122,8 +123,7 @@ TEST(MeshMassCalculator, SpheresConverge) {
 // Centroid: the plain mean of the meshes' own centroids; a mesh without area is left out and an
 // empty list gives the origin (not a division by zero).
 TEST(MeshMassCalculator, CentroidOfSeveralMeshes) {
-  zo::Reference<CompactMesh> small = new CompactMesh, big = new CompactMesh,
-                             flat = new CompactMesh;
+  zo::Reference<CompactMesh> small = new CompactMesh, big = new CompactMesh, flat = new CompactMesh;
   float const r1[2] = {0.0f, 1.0f}, r2[2] = {10.0f, 30.0f};
   constructCube(r1, *small);
   constructCube(r2, *big);

@@ -10,10 +10,10 @@
 #include "Geometry/defs/zoGeomCompactMesh.h"
 #include "Geometry/defs/zoGeomDebug.h"
 #include "Geometry/defs/zoGeomMeshModification.h"
-#include "support/zoTestRemapCheck.h"
 #include "support/zoTestDebugCapture.h"
 #include "support/zoTestMeshes.h"
 #include "support/zoTestObj.h"
+#include "support/zoTestRemapCheck.h"
 
 using namespace zoGeom;
 

@@ -17,9 +17,9 @@
 #include "Geometry/defs/zoGeomMeshCoord.h"
 #include "Geometry/defs/zoGeomRemap.h"
 #include "support/zoTestDebugCapture.h"
-#include "support/zoTestTopoMeshCheck.h"
 #include "support/zoTestMeshCheck.h"
 #include "support/zoTestRemapCheck.h"
+#include "support/zoTestTopoMeshCheck.h"
 
 using namespace zoGeom;
 
@@ -129,7 +129,9 @@ void expectLinearData(CompactMesh const& m) {
     EXPECT_EQ(m.getTriangleNormals()[3 * t + 2], 1.0f) << t;
 }
 
-float tagOf(CompactMesh const& m, int v) { return m.getAttributes(zoGeomTest::tagName())->element(v)[0]; }
+float tagOf(CompactMesh const& m, int v) {
+  return m.getAttributes(zoGeomTest::tagName())->element(v)[0];
+}
 
 std::vector<std::string> lines(std::string const& text) {
   std::vector<std::string> out;
@@ -373,8 +375,9 @@ TEST(MeshModifyRep, UneditedRegionsMergeBackUnchanged) {
     EXPECT_EQ(notices.notices[0].type, MeshModification::Topology);
     EXPECT_TRUE(notices.notices[0].hasRemap);
     EXPECT_TRUE(notices.notices[0].uvsValid);
-    EXPECT_TRUE(logHasInOrder(log.text(), {"meshDeleteSelected:  vertices %d(%d)  triangles %d(%d)\n",
-                                           "MeshModifyRep::merge(): %f s\n"}))
+    EXPECT_TRUE(
+        logHasInOrder(log.text(), {"meshDeleteSelected:  vertices %d(%d)  triangles %d(%d)\n",
+                                   "MeshModifyRep::merge(): %f s\n"}))
         << log.text();
   }
 }
@@ -392,8 +395,8 @@ TEST(MeshModifyRep, EdgeSplitMergesIntoAValidMesh) {
   MeshModifyRep rep(g.mesh, tris, verts, adj);
   TopoMesh* topo = rep.extract();
   // The diagonal of square (1, 0): from (1, 0) to (2, 1), between triangles 2 and 3.
-  TopoMeshEdge const e = topo->findEdge(rep.getTopoMeshVertex(g.vertex(1, 0)),
-                                        rep.getTopoMeshVertex(g.vertex(2, 1)));
+  TopoMeshEdge const e =
+      topo->findEdge(rep.getTopoMeshVertex(g.vertex(1, 0)), rep.getTopoMeshVertex(g.vertex(2, 1)));
   ASSERT_TRUE(bool(e));
   TopoMeshFace const f1 = e.face(), f2 = e.twin().face();
   TopoMeshVertex const m = topo->subdivideEdge(e, zoLinear::Point(1.5, 0.5, 0.0));
@@ -584,10 +587,10 @@ TEST(MeshModifyRep, SelectionOutsideTheRegionSurvives) {
 TEST(MeshModifyRep, RegionsWithoutDeletableTrianglesStillGiveARemap) {
   struct Case {
     char const* name;
-    bool regionTriangles;  // every triangle in the region (else none)
-    bool regionIsolated;   // the isolated vertex in the region
-    bool deleteFaces;      // the edit deletes every face
-    int copies;            // interior vertices, appended as copies
+    bool regionTriangles; // every triangle in the region (else none)
+    bool regionIsolated;  // the isolated vertex in the region
+    bool deleteFaces;     // the edit deletes every face
+    int copies;           // interior vertices, appended as copies
   };
   for (Case const& c : {Case{"empty region", false, false, false, 0},
                         Case{"isolated vertex only", false, true, false, 1},
@@ -647,9 +650,9 @@ TEST(MeshModifyRep, ExtractAndMergePrintTheirTimingLines) {
   zoTest::DebugCapture log(debugChannel());
   rep.extract();
   rep.merge();
-  EXPECT_TRUE(logHasInOrder(log.text(), {"MeshConvertRep::extract: %f s\n",
-                                         "MeshModifyRep::extract: %f s\n",
-                                         "MeshModifyRep::merge(): %f s\n"}))
+  EXPECT_TRUE(logHasInOrder(log.text(),
+                            {"MeshConvertRep::extract: %f s\n", "MeshModifyRep::extract: %f s\n",
+                             "MeshModifyRep::merge(): %f s\n"}))
       << log.text();
   // A second merge writes nothing.
   int const n = g.mesh.getNumTriangles();

@@ -27,9 +27,7 @@ double angleTo(zoGeom::MeshNormal const& n, zoLinear::Vector const& ref) {
   return zoLinear::angle(zoLinear::Vector(n.x, n.y, n.z), ref);
 }
 
-double lengthOf(zoGeom::MeshNormal const& n) {
-  return zoLinear::Vector(n.x, n.y, n.z).length();
-}
+double lengthOf(zoGeom::MeshNormal const& n) { return zoLinear::Vector(n.x, n.y, n.z).length(); }
 
 std::vector<float> normalsOf(CompactMesh const& mesh) {
   float const* n = mesh.getNormalsRaw();
@@ -113,9 +111,15 @@ TEST(MeshNormals, SmallCasesOfVertexNormals) {
   float const s = static_cast<float>(1.0 / std::sqrt(2.0));
   std::vector<Case> const cases = {
       // Vertex 3 is used by no triangle.
-      {"unused vertex", {0, 0, 0, 1, 0, 0, 0, 1, 0, 5, 5, 5}, {0, 1, 2}, {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1}},
+      {"unused vertex",
+       {0, 0, 0, 1, 0, 0, 0, 1, 0, 5, 5, 5},
+       {0, 1, 2},
+       {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1}},
       // The second triangle is the first wound the other way: the sums cancel.
-      {"cancelling pair", {0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2, 0, 2, 1}, {0, 0, 1, 0, 0, 1, 0, 0, 1}},
+      {"cancelling pair",
+       {0, 0, 0, 1, 0, 0, 0, 1, 0},
+       {0, 1, 2, 0, 2, 1},
+       {0, 0, 1, 0, 0, 1, 0, 0, 1}},
       // Vertices without triangles still get normals.
       {"no triangles", {0, 0, 0, 3, 4, 5}, {}, {0, 0, 1, 0, 0, 1}},
       // A square tilted about the x axis so its plane normal is (0, -1, 1) / sqrt(2).
@@ -124,7 +128,10 @@ TEST(MeshNormals, SmallCasesOfVertexNormals) {
        {0, 1, 2, 0, 2, 3},
        {0, -s, s, 0, -s, s, 0, -s, s, 0, -s, s}},
       // A square facing -z: the plain sum of two equal unit normals.
-      {"downward square", {0, 0, 0, 0, 1, 0, 1, 1, 0, 1, 0, 0}, {0, 1, 2, 0, 2, 3}, {0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1}},
+      {"downward square",
+       {0, 0, 0, 0, 1, 0, 1, 1, 0, 1, 0, 0},
+       {0, 1, 2, 0, 2, 3},
+       {0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1}},
       // A collinear triangle is degenerate and contributes (0, 0, 1) to each corner, as does the
       // triangle whose third corner names no vertex (vertex 2 receives nothing from it).
       {"degenerate and out of range",

@@ -19,9 +19,9 @@
 #include "Geometry/defs/zoGeomCompactMesh.h"
 #include "Geometry/defs/zoGeomMeshSubset.h"
 #include "support/zoTestFiles.h"
+#include "support/zoTestMeshCheck.h"
 #include "support/zoTestMeshes.h"
 #include "support/zoTestObj.h"
-#include "support/zoTestMeshCheck.h"
 
 using namespace zoGeom;
 using zoGeomTest::NoticeLog;
@@ -83,7 +83,8 @@ TEST_F(ObjFiles, FaceLineFormFollowsNormalsAndUVs) {
     char const* face;
   };
   Case const cases[] = {
-      {true, true, "vn 0 0 1\nvn 0 0 1\nvn 0 0 1\nvt 0 0\nvt 1 0\nvt 0 1\n", "f 1/1/1 2/2/2 3/3/3\n"},
+      {true, true, "vn 0 0 1\nvn 0 0 1\nvn 0 0 1\nvt 0 0\nvt 1 0\nvt 0 1\n",
+       "f 1/1/1 2/2/2 3/3/3\n"},
       {true, false, "vn 0 0 1\nvn 0 0 1\nvn 0 0 1\n", "f 1//1 2//2 3//3\n"},
       {false, true, "vt 0 0\nvt 1 0\nvt 0 1\n", "f 1/1 2/2 3/3\n"},
       {false, false, "", "f 1  2  3 \n"},
@@ -127,9 +128,9 @@ TEST_F(ObjFiles, SubsetsWriteMaterialsAndTheMtlBesideTheObj) {
                          "usemtl mat1\nf 4  3  2 \nf 4  3  2 \n");
   char const* block = "Ns 100.0\nd 1.0\nillum 2\n";
   char const* tail = "Ka 1.0 1.0 1.0\nKs 1.0 1.0 1.0\nKe 0.0 0.0 0.0\n\n";
-  EXPECT_EQ(readFile(path("sub/model.v2.mtl")),
-            std::string("newmtl mat0\n") + block + "Kd 1 0.5 0.25\n" + tail + "newmtl mat1\n" +
-                block + "Kd 0 0.100000001 1\n" + tail);
+  EXPECT_EQ(readFile(path("sub/model.v2.mtl")), std::string("newmtl mat0\n") + block +
+                                                    "Kd 1 0.5 0.25\n" + tail + "newmtl mat1\n" +
+                                                    block + "Kd 0 0.100000001 1\n" + tail);
 
   // More subsets than colours: subset i still uses "mat<i>"; no colours leave an empty MTL.
   subsets.push_back(new MeshSubset(0, nullptr, 0, nullptr));
@@ -200,42 +201,74 @@ TEST_F(ObjFiles, ReadsTheLineFormsAsDefined) {
     ninePos.insert(ninePos.end(), {float(i), 0, 0});
   Case const cases[] = {
       {"short and long v lines", "v 1 2\nv 1 2 3 4\n", {1, 2, 0, 1, 2, 3}, {}, false},
-      {"all corner forms", tri + "vt 0 0\nvn 0 0 1\nf 1/1 2//1 3/1/1\n", triPos, {{0, 1, 2}}, false},
+      {"all corner forms",
+       tri + "vt 0 0\nvn 0 0 1\nf 1/1 2//1 3/1/1\n",
+       triPos,
+       {{0, 1, 2}},
+       false},
       {"bad texture and normal refs are only dropped",
        nine + "vn 0 0 1\nvn 0 0 1\nvn 0 0 1\nvn 0 0 1\nvn 0 0 1\nvn 0 0 1\nvn 0 0 1\nvn 0 0 1\n"
               "vn 0 0 1\nvt 0 0\nvt 1 1\nf 1/2/3 4/5/6 7/8/9\n",
-       ninePos, {{0, 3, 6}}, false},
+       ninePos,
+       {{0, 3, 6}},
+       false},
       {"comment after the corners drops the face", tri + "f 1 2 3 # note\n", triPos, {}, false},
       {"relative references count back", tri + "f -3 -2 -1\n", triPos, {{0, 1, 2}}, false},
       {"relative references count back from the positions so far",
        tri + "f -1 -2 -3\n" + "v 5 5 5\nf -1 -2 -3\n",
-       {0, 0, 0, 1, 0, 0, 0, 1, 0, 5, 5, 5}, {{2, 1, 0}, {3, 2, 1}}, false},
+       {0, 0, 0, 1, 0, 0, 0, 1, 0, 5, 5, 5},
+       {{2, 1, 0}, {3, 2, 1}},
+       false},
       {"relative reference before the first position", tri + "f -4 1 2\n", triPos, {}, false},
       {"forward reference within the file", "f 1 2 3\n" + tri, triPos, {{0, 1, 2}}, false},
       {"zero, out-of-range and huge references",
        tri + "f 0 1 2\nf 1 2 4\nf 1 2 2147483647\nf 1 2 99999999999\nf 1 2 -2147483648\n",
-       triPos, {}, false},
+       triPos,
+       {},
+       false},
       {"two corners are no face", tri + "f 1 2\n", triPos, {}, false},
-      {"unreadable texture ref ends the face", tri + "f 1/x 2 3\nf 1 2 3/x\n", triPos,
-       {{0, 1, 2}}, false},
+      {"unreadable texture ref ends the face",
+       tri + "f 1/x 2 3\nf 1 2 3/x\n",
+       triPos,
+       {{0, 1, 2}},
+       false},
       // A blank right after a slash is an empty reference, never the next corner.
-      {"blank after a slash", tri + "f 1/ 2 3\nf 3 1/1/ 2\nf 2// 3 1/\n", triPos,
-       {{0, 1, 2}, {2, 0, 1}, {1, 2, 0}}, false},
-      {"empty texture refs with normals", tri + "vn 0 0 1\nvn 0 0 1\nf 1//2 2//2 3//2\n", triPos,
-       {{0, 1, 2}}, false},
-      {"unreadable normal ref ends the face", tri + "f 1 2 3//x 1\nf 1/1//2 2 3\n", triPos,
-       {{0, 1, 2}}, false},
-      {"a quad sends every face to the polygons", tri + "v 1 1 0\nf 1 2 3\nf 1 2 4 3\n",
-       {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0}, {{0, 1, 2}, {0, 1, 3, 2}}, true},
+      {"blank after a slash",
+       tri + "f 1/ 2 3\nf 3 1/1/ 2\nf 2// 3 1/\n",
+       triPos,
+       {{0, 1, 2}, {2, 0, 1}, {1, 2, 0}},
+       false},
+      {"empty texture refs with normals",
+       tri + "vn 0 0 1\nvn 0 0 1\nf 1//2 2//2 3//2\n",
+       triPos,
+       {{0, 1, 2}},
+       false},
+      {"unreadable normal ref ends the face",
+       tri + "f 1 2 3//x 1\nf 1/1//2 2 3\n",
+       triPos,
+       {{0, 1, 2}},
+       false},
+      {"a quad sends every face to the polygons",
+       tri + "v 1 1 0\nf 1 2 3\nf 1 2 4 3\n",
+       {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0},
+       {{0, 1, 2}, {0, 1, 3, 2}},
+       true},
       {"repeated corners are kept", tri + "f 1 2 2 3\n", triPos, {{0, 1, 1, 2}}, true},
       {"CRLF, blanks, tabs and comments",
-       "# c\r\n$ d\r\n\r\n  v\t0 0 0 \r\nv 1 0 0\r\nv\t0 1 0\r\nvn 1 0 0\r\nf\t1 2 3\r\n", triPos,
-       {{0, 1, 2}}, false},
+       "# c\r\n$ d\r\n\r\n  v\t0 0 0 \r\nv 1 0 0\r\nv\t0 1 0\r\nvn 1 0 0\r\nf\t1 2 3\r\n",
+       triPos,
+       {{0, 1, 2}},
+       false},
       {"other keywords are ignored",
-       "mtllib a.mtl\no x\ng y\ns 1\nusemtl m\nvp 1 2\nl 1 2\n" + tri + "f 1 2 3\n", triPos,
-       {{0, 1, 2}}, false},
-      {"number syntax", "v +1 2. -3.5e1\nv 1e+2 .5 3.1+e2\nv 1e-50 x 7\nv 1e50 2 3\nv inf 1 1\n",
-       {1, 2, -35, 100, 0.5f, 3.1f, 0, 0, 0, 0, 0, 0, kInf, 1, 1}, {}, false},
+       "mtllib a.mtl\no x\ng y\ns 1\nusemtl m\nvp 1 2\nl 1 2\n" + tri + "f 1 2 3\n",
+       triPos,
+       {{0, 1, 2}},
+       false},
+      {"number syntax",
+       "v +1 2. -3.5e1\nv 1e+2 .5 3.1+e2\nv 1e-50 x 7\nv 1e50 2 3\nv inf 1 1\n",
+       {1, 2, -35, 100, 0.5f, 3.1f, 0, 0, 0, 0, 0, 0, kInf, 1, 1},
+       {},
+       false},
       {"infinities in any case", "v -inf +Inf INFINITY\n", {-kInf, kInf, kInf}, {}, false},
       {"no final newline", tri + "f 1 2 3", triPos, {{0, 1, 2}}, false},
       {"empty file", "", {}, {}, false},
@@ -393,15 +426,20 @@ TEST_F(ObjFiles, ReaderEdgeCaseFilesGiveTheirCounts) {
   // Vertices and faces as the mesh folder's README counts them; malformed.obj loses its two
   // faces with references 12 and 0 and keeps the one with -1.
   Case const cases[] = {
-      {"cornell_box.obj", 76, 17, true},   {"spider.obj", 762, 1368, false},
-      {"box_without_lineending.obj", 8, 6, true}, {"concave_polygon.obj", 64, 1, true},
-      {"number_formats.obj", 15, 1, false}, {"empty.obj", 0, 0, false},
-      {"malformed.obj", 8, 4, true},       {"monkey.obj", 2012, 3936, false},
+      {"cornell_box.obj", 76, 17, true},
+      {"spider.obj", 762, 1368, false},
+      {"box_without_lineending.obj", 8, 6, true},
+      {"concave_polygon.obj", 64, 1, true},
+      {"number_formats.obj", 15, 1, false},
+      {"empty.obj", 0, 0, false},
+      {"malformed.obj", 8, 4, true},
+      {"monkey.obj", 2012, 3936, false},
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.name);
     CompactMesh m;
-    ASSERT_TRUE(meshReadObj(m, zoOS::Filename(zoTest::meshPath(std::string("obj-cases/") + c.name).c_str())));
+    ASSERT_TRUE(meshReadObj(
+        m, zoOS::Filename(zoTest::meshPath(std::string("obj-cases/") + c.name).c_str())));
     EXPECT_EQ(m.getNumVertices(), c.vertices);
     EXPECT_EQ(static_cast<int>(facesOf(m).size()), c.faces);
     EXPECT_EQ(m.hasPolys(), c.polygons);
@@ -411,26 +449,30 @@ TEST_F(ObjFiles, ReaderEdgeCaseFilesGiveTheirCounts) {
   CompactMesh m;
   ASSERT_TRUE(meshReadObj(m, zoOS::Filename(zoTest::meshPath("obj-cases/malformed.obj").c_str())));
   EXPECT_EQ(facesOf(m)[1], (zo::vector<int>{7, 6, 5, 1}));
-  ASSERT_TRUE(meshReadObj(m, zoOS::Filename(zoTest::meshPath("obj-cases/concave_polygon.obj").c_str())));
+  ASSERT_TRUE(
+      meshReadObj(m, zoOS::Filename(zoTest::meshPath("obj-cases/concave_polygon.obj").c_str())));
   EXPECT_EQ(m.getPolys().getRowLength(0), 66);
-  ASSERT_TRUE(meshReadObj(m, zoOS::Filename(zoTest::meshPath("obj-cases/cornell_box.obj").c_str())));
+  ASSERT_TRUE(
+      meshReadObj(m, zoOS::Filename(zoTest::meshPath("obj-cases/cornell_box.obj").c_str())));
   EXPECT_EQ(facesOf(m)[3], (zo::vector<int>{16, 17, 18, 19})); // "f -4 -3 -2 -1" of the ceiling
-  ASSERT_TRUE(meshReadObj(m, zoOS::Filename(zoTest::meshPath("obj-cases/number_formats.obj").c_str())));
+  ASSERT_TRUE(
+      meshReadObj(m, zoOS::Filename(zoTest::meshPath("obj-cases/number_formats.obj").c_str())));
   zo::vector<float> const p = positionsOf(m);
   EXPECT_EQ(zo::vector<float>(p.begin() + 9, p.begin() + 12), (zo::vector<float>{-1, -2, -3}));
   EXPECT_EQ(zo::vector<float>(p.begin() + 12, p.begin() + 15), (zo::vector<float>{100, 20, 310}));
   ASSERT_EQ(p.size(), 45u);
   EXPECT_EQ(zo::vector<float>(p.begin() + 21, p.begin() + 24), (zo::vector<float>{100, 20, 3.1f}));
-  EXPECT_EQ(zo::vector<float>(p.begin() + 36, p.begin() + 39), (zo::vector<float>{-0.01f, -0.2f, -3.1f}));
-  EXPECT_EQ(zo::vector<float>(p.begin() + 39, p.begin() + 42), (zo::vector<float>{1e10f, 20, 3.1e10f}));
+  EXPECT_EQ(zo::vector<float>(p.begin() + 36, p.begin() + 39),
+            (zo::vector<float>{-0.01f, -0.2f, -3.1f}));
+  EXPECT_EQ(zo::vector<float>(p.begin() + 39, p.begin() + 42),
+            (zo::vector<float>{1e10f, 20, 3.1e10f}));
   EXPECT_EQ(zo::vector<float>(p.begin() + 42, p.begin() + 45), (zo::vector<float>{100, 20, 310}));
 }
 
 TEST_F(ObjFiles, HostileInputIsReadSafely) {
   // Every prefix of a file holding every line form, so that reading ends inside each token.
-  std::string const full =
-      "# x\r\nv 1.5 -2e3 +3.25\r\nv 4 5 6\nv .5 1e-2 7.\nvt 0.5 1\nvn 0 0 1\n"
-      "f 1/1/1 2/1/1 3/1/1\nf -3//1 -2//1 -1//1\nf 1/1 2/1 3/1 1/1\nf 3 2 1\n";
+  std::string const full = "# x\r\nv 1.5 -2e3 +3.25\r\nv 4 5 6\nv .5 1e-2 7.\nvt 0.5 1\nvn 0 0 1\n"
+                           "f 1/1/1 2/1/1 3/1/1\nf -3//1 -2//1 -1//1\nf 1/1 2/1 3/1 1/1\nf 3 2 1\n";
   for (std::size_t n = 0; n <= full.size(); ++n) {
     CompactMesh m;
     ASSERT_TRUE(readText(full.substr(0, n), m)) << n;

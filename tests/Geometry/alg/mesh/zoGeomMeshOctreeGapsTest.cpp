@@ -56,13 +56,13 @@ Built build(CompactMesh const& mesh, int leafSize) {
   zoGeom::meshBoundingBox(mesh, box);
   b.octree = new Octree(mesh.getNumVertices(), mesh.getVerticesRaw(), box, true, leafSize);
   zoGeom::computeOctreeTris(mesh, *b.octree, b.tris);
-  if (mesh.getNumLines() > 0) zoGeom::meshOctreeLines(mesh, *b.octree, b.lines);
+  if (mesh.getNumLines() > 0)
+    zoGeom::meshOctreeLines(mesh, *b.octree, b.lines);
   return b;
 }
 
 // Every item a walk hands out: the rows of the leaves and, with gaps on, the gap lists.
-template <class It>
-std::vector<int> candidates(It& it, OctreeItemSets const& table) {
+template <class It> std::vector<int> candidates(It& it, OctreeItemSets const& table) {
   std::vector<int> out;
   for (; it.valid(); it.next()) {
     int const* items = nullptr;
@@ -99,8 +99,8 @@ bool rayHitsTri(CompactMesh const& m, zoGeom::Ray const& r, int t) {
   int const* c = tri(m, t);
   double d[3] = {r.dir.x, r.dir.y, r.dir.z}, tt = 0, u = 0, v = 0;
   float const o[3] = {r.origin.x, r.origin.y, r.origin.z};
-  return zoGeom::intersectRayTriangle(d, o, corner(m, c[0]), corner(m, c[1]), corner(m, c[2]),
-                                      tt, u, v) &&
+  return zoGeom::intersectRayTriangle(d, o, corner(m, c[0]), corner(m, c[1]), corner(m, c[2]), tt,
+                                      u, v) &&
          tt >= 0.0;
 }
 
@@ -109,7 +109,8 @@ BoundingBox boxOf(CompactMesh const& mesh, double& diag) {
   BoundingBox box;
   zoGeom::meshBoundingBox(mesh, box);
   double d2 = 0;
-  for (int k = 0; k < 3; ++k) d2 += double(box[k + 3] - box[k]) * (box[k + 3] - box[k]);
+  for (int k = 0; k < 3; ++k)
+    d2 += double(box[k + 3] - box[k]) * (box[k + 3] - box[k]);
   diag = std::sqrt(d2);
   return box;
 }
@@ -146,7 +147,8 @@ void checkWalks(CompactMesh const& mesh, Built const& b, int queries, unsigned s
     boxLeafIt.reset(qb);
     std::vector<int> const leafGot = candidates(boxLeafIt, b.tris);
     for (int t = 0; t < T; ++t) {
-      if (!triMeetsBox(mesh, t, qb)) continue;
+      if (!triMeetsBox(mesh, t, qb))
+        continue;
       ASSERT_TRUE(has(got, t)) << what << " box " << q << " triangle " << t;
       leafMisses += !has(leafGot, t);
     }
@@ -223,8 +225,10 @@ TEST_F(OctreeGaps, RealMeshesAndSoupsHideNoTriangleFromAnyWalk) {
       int misses = 0;
       checkWalks(m.second, b, queries, 11u * leafSize,
                  m.first + " leaf " + std::to_string(leafSize), misses);
-      if (m.first == "soup") soupLeafMisses += misses;
-      if (HasFatalFailure()) return;
+      if (m.first == "soup")
+        soupLeafMisses += misses;
+      if (HasFatalFailure())
+        return;
     }
   // The soup's long triangles cross gaps, so the leaf rows alone miss some of them.
   EXPECT_GT(soupLeafMisses, 0);
@@ -252,8 +256,8 @@ TEST_F(OctreeGaps, CrossingTrianglesBetweenClustersMeetInAGapList) {
         int const* tc = tri(mesh, c);
         Point p, q;
         if (!zoGeom::intersect(cornerD(mesh, ta[0]), cornerD(mesh, ta[1]), cornerD(mesh, ta[2]),
-                               cornerD(mesh, tc[0]), cornerD(mesh, tc[1]), cornerD(mesh, tc[2]),
-                               p, q))
+                               cornerD(mesh, tc[0]), cornerD(mesh, tc[1]), cornerD(mesh, tc[2]), p,
+                               q))
           continue;
         ++crossing;
         auto together = [&](bool gaps) {
@@ -261,7 +265,8 @@ TEST_F(OctreeGaps, CrossingTrianglesBetweenClustersMeetInAGapList) {
           for (int v = 0; v < sets; ++v) {
             int const* items = nullptr;
             int const n = gaps ? b.tris.getGapItems(v, items) : b.tris.getItems(v, items);
-            if (std::count(items, items + n, a) && std::count(items, items + n, c)) return true;
+            if (std::count(items, items + n, a) && std::count(items, items + n, c))
+              return true;
           }
           return false;
         };
@@ -312,8 +317,8 @@ TEST_F(OctreeGaps, LongSegmentPassingAnIsolatedClusterIsACandidate) {
       w[k] = 0.5f * (xyz[3 * from + k] + xyz[3 * to + k]) + d * (u01(rng) - 0.5f);
     int prev = add(w[0], w[1], w[2]);
     for (int i = 0; i < 40; ++i) {
-      int const a = add(w[0] + 0.005f * u01(rng), w[1] + 0.005f * u01(rng),
-                        w[2] + 0.005f * u01(rng));
+      int const a =
+          add(w[0] + 0.005f * u01(rng), w[1] + 0.005f * u01(rng), w[2] + 0.005f * u01(rng));
       ends.insert(ends.end(), {prev, a});
       prev = a;
     }
@@ -327,7 +332,8 @@ TEST_F(OctreeGaps, LongSegmentPassingAnIsolatedClusterIsACandidate) {
     Built const b = build(mesh, 32);
     ASSERT_TRUE(b.lines.hasGaps());
     BoundingBox const q(w[0] - d, w[1] - d, w[2] - d, w[0] + d, w[1] + d, w[2] + d);
-    if (!segMeetsBox(mesh, longSeg, q)) continue;
+    if (!segMeetsBox(mesh, longSeg, q))
+      continue;
     ++placements;
     zoGeom::OctreeBBoxIntersectIt it(*b.octree);
     it.setGaps(&b.lines);
@@ -350,11 +356,12 @@ TEST_F(OctreeGaps, LongSegmentPassingAnIsolatedClusterIsACandidate) {
 //   z = 0    floor (0,0)-(2,0)-(2,2)-(0,2)
 TEST_F(OctreeGaps, VerticalRaysFindTheFloorUnderTinyTriangles) {
   CompactMesh mesh;
-  float const v[][3] = {{0, 0, 0},        {2, 0, 0},         {2, 2, 0},      {0, 2, 0},
-                        {0, 0, 0.01f},    {0.001f, 0, 0.01f}, {0, 0.001f, 0.01f},
-                        {0, 0, 50.0f},    {0.001f, 0, 50.0f}, {0, 0.001f, 50.0f}};
+  float const v[][3] = {{0, 0, 0},          {2, 0, 0},          {2, 2, 0},          {0, 2, 0},
+                        {0, 0, 0.01f},      {0.001f, 0, 0.01f}, {0, 0.001f, 0.01f}, {0, 0, 50.0f},
+                        {0.001f, 0, 50.0f}, {0, 0.001f, 50.0f}};
   mesh.resizeVertexArray(10);
-  for (int i = 0; i < 10; ++i) mesh.getVertices()[i].set(v[i][0], v[i][1], v[i][2]);
+  for (int i = 0; i < 10; ++i)
+    mesh.getVertices()[i].set(v[i][0], v[i][1], v[i][2]);
   int const corners[] = {0, 1, 2, 0, 2, 3, 4, 5, 6, 7, 8, 9};
   mesh.copyTriangles(4, corners);
   for (int leafSize : {1, 2}) {
@@ -386,7 +393,8 @@ TEST_F(OctreeGaps, BoxInEmptySpaceBetweenLeavesGetsTheCrossingTriangle) {
   mesh.resizeVertexArray(6);
   float const v[][3] = {{0, 0, 0}, {0.01f, 0, 0}, {0, 0.01f, 0},
                         {1, 1, 1}, {0.99f, 1, 1}, {1, 0.99f, 1}};
-  for (int i = 0; i < 6; ++i) mesh.getVertices()[i].set(v[i][0], v[i][1], v[i][2]);
+  for (int i = 0; i < 6; ++i)
+    mesh.getVertices()[i].set(v[i][0], v[i][1], v[i][2]);
   int const corners[] = {0, 1, 2, 3, 4, 5, 0, 1, 3};
   mesh.copyTriangles(3, corners);
   Built const b = build(mesh, 1);
@@ -459,7 +467,8 @@ TEST_F(OctreeGaps, LineSoupHidesNoSegmentFromTheBoxWalk) {
       leafIt.reset(qb);
       std::vector<int> const got = candidates(it, b.lines), leafGot = candidates(leafIt, b.lines);
       for (int sIdx = 0; sIdx < S; ++sIdx) {
-        if (!segMeetsBox(mesh, sIdx, qb)) continue;
+        if (!segMeetsBox(mesh, sIdx, qb))
+          continue;
         ASSERT_TRUE(has(got, sIdx)) << "leaf " << leafSize << " box " << q << " seg " << sIdx;
         leafMisses += !has(leafGot, sIdx);
       }
@@ -483,7 +492,8 @@ TEST_F(OctreeGaps, RowsUnchangedAndListsIndependentOfThreads) {
     for (int s = 0; s < a.getNumSets(); ++s) {
       int const *x = nullptr, *y = nullptr;
       int const n = a.getSet(s, x);
-      if (c.getSet(s, y) != n || !std::equal(x, x + n, y)) return false;
+      if (c.getSet(s, y) != n || !std::equal(x, x + n, y))
+        return false;
     }
     return true;
   };

@@ -27,7 +27,7 @@ using zoGeom::CompactMesh;
 using zoGeom::Octree;
 using zoGeom::OctreeIterator;
 using zoUtil::ThreadPool;
-using Sets = std::vector<std::vector<int> >;
+using Sets = std::vector<std::vector<int>>;
 
 class OctreePartition : public ::testing::Test {
 protected:
@@ -303,4 +303,4 @@ TEST_F(OctreePartition, BadIndicesAreSkipped) {
       EXPECT_EQ(l, 1);
 }
 
-}  // namespace
+} // namespace

@@ -4,11 +4,11 @@
 
 #include "Geometry/alg/mesh/zoGeomMeshObj.h"
 #include "support/zoTestMeshCheck.h"
+#include "support/zoTestMeshes.h"
+#include "support/zoTestObj.h"
 #include "support/zoTestQualityFixtures.h"
 #include "support/zoTestRemapCheck.h"
 #include "support/zoTestSurfaces.h"
-#include "support/zoTestMeshes.h"
-#include "support/zoTestObj.h"
 
 using namespace zoGeom;
 using zoGeomTest::adjacencyOf;
@@ -60,8 +60,8 @@ TEST(MeshOrient, EachRegionFollowsItsLowestTriangle) {
   setMesh({0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0, 5, 0, 0, 6, 0, 0, 5, 1, 0, 6, 1, 0},
           {0, 1, 2, 2, 1, 3, 5, 4, 6, 6, 5, 7}, m);
   EXPECT_TRUE(meshMakeOriented(m, adjacencyOf(m)));
-  EXPECT_EQ(zoGeomTest::trianglesOf(m), (zoGeomTest::Rows{{0, 1, 2}, {2, 1, 3}, {5, 4, 6},
-                                                          {6, 7, 5}}));
+  EXPECT_EQ(zoGeomTest::trianglesOf(m),
+            (zoGeomTest::Rows{{0, 1, 2}, {2, 1, 3}, {5, 4, 6}, {6, 7, 5}}));
 }
 
 // A Moebius strip of 4 quads: t0 (0 2 3) t1 (0 3 1) t2 (2 4 5) t3 (2 5 3) t4 (4 6 7) t5 (4 7 5)
@@ -75,9 +75,10 @@ TEST(MeshOrient, EachRegionFollowsItsLowestTriangle) {
 TEST(MeshOrient, MoebiusStripFails) {
   CompactMesh m;
   zoGeomTest::buildMoebius(4, m);
-  ASSERT_EQ(zoGeomTest::trianglesOf(m), (zoGeomTest::Rows{{0, 2, 3}, {0, 3, 1}, {2, 4, 5},
-                                                          {2, 5, 3}, {4, 6, 7}, {4, 7, 5},
-                                                          {6, 1, 0}, {6, 0, 7}}));
+  ASSERT_EQ(
+      zoGeomTest::trianglesOf(m),
+      (zoGeomTest::Rows{
+          {0, 2, 3}, {0, 3, 1}, {2, 4, 5}, {2, 5, 3}, {4, 6, 7}, {4, 7, 5}, {6, 1, 0}, {6, 0, 7}}));
   MeshAdjTris const adj = adjacencyOf(m);
   zoGeomTest::NoticeLog log(m);
   MeshOrient o(m, adj);
@@ -86,9 +87,10 @@ TEST(MeshOrient, MoebiusStripFails) {
   EXPECT_FALSE(o.orientable);
   EXPECT_EQ(o.conflictTriangle, 0);
   EXPECT_EQ(o.visited.count(), 8);
-  EXPECT_EQ(zoGeomTest::trianglesOf(m), (zoGeomTest::Rows{{0, 3, 2}, {0, 1, 3}, {2, 4, 5},
-                                                          {2, 5, 3}, {4, 6, 7}, {4, 7, 5},
-                                                          {6, 1, 0}, {6, 0, 7}}));
+  EXPECT_EQ(
+      zoGeomTest::trianglesOf(m),
+      (zoGeomTest::Rows{
+          {0, 3, 2}, {0, 1, 3}, {2, 4, 5}, {2, 5, 3}, {4, 6, 7}, {4, 7, 5}, {6, 1, 0}, {6, 0, 7}}));
   EXPECT_EQ(log.types.size(), 1u);
 
   // A longer strip fails too, whatever it reaches.

@@ -31,8 +31,8 @@ protected:
 } // namespace
 
 TEST_F(MeshOrthoProjTest, ProjectsThroughTheMatrixRows) {
-  CompactMesh mesh = zoGeomTest::meshFromCorners(
-      std::vector<MeshVertex>{{1, 2, 3}, {0, 0, 5}, {-4, 0.5f, 2}}, {});
+  CompactMesh mesh =
+      zoGeomTest::meshFromCorners(std::vector<MeshVertex>{{1, 2, 3}, {0, 0, 5}, {-4, 0.5f, 2}}, {});
   zoTest::DebugCapture log(debugChannel());
 
   Projection identity(meshOrthoProj(mesh, zoLinear::AffineMatrixFlt::identity));

@@ -40,7 +40,8 @@ std::vector<int> verticesOf(MeshSubset const& s) {
 std::vector<int> cornersOf(CompactMesh const& m, MeshSubset const& s) {
   std::set<int> c;
   for (int t : trianglesOf(s))
-    for (int k = 0; k < 3; ++k) c.insert(m.getTrianglesRaw()[3 * t + k]);
+    for (int k = 0; k < 3; ++k)
+      c.insert(m.getTrianglesRaw()[3 * t + k]);
   return std::vector<int>(c.begin(), c.end());
 }
 
@@ -49,12 +50,14 @@ void checkCover(CompactMesh const& m, SubsetList const& list) {
   std::vector<int> count(static_cast<size_t>(m.getNumTriangles()), 0);
   for (auto const& s : list) {
     ASSERT_TRUE(s);
-    for (int t : trianglesOf(*s)) ++count[static_cast<size_t>(t)];
+    for (int t : trianglesOf(*s))
+      ++count[static_cast<size_t>(t)];
     std::vector<int> v = verticesOf(*s);
     std::sort(v.begin(), v.end());
     EXPECT_EQ(v, cornersOf(m, *s));
   }
-  for (int t = 0; t < m.getNumTriangles(); ++t) ASSERT_EQ(count[static_cast<size_t>(t)], 1) << t;
+  for (int t = 0; t < m.getNumTriangles(); ++t)
+    ASSERT_EQ(count[static_cast<size_t>(t)], 1) << t;
 }
 
 SubsetList partitionOf(CompactMesh const& m, int size) {
@@ -77,8 +80,9 @@ TEST(MeshPartition, CoversEveryTriangleOnceWithFewerThanSizeVertices) {
       SCOPED_TRACE(named.first + " size " + std::to_string(size));
       SubsetList const list = partitionOf(named.second, size);
       checkCover(named.second, list);
-      for (auto const& s : list) EXPECT_LT(s->getNumVertices(), size);
-      if (size == 4) {  // one triangle per subset
+      for (auto const& s : list)
+        EXPECT_LT(s->getNumVertices(), size);
+      if (size == 4) { // one triangle per subset
         EXPECT_EQ(static_cast<int>(list.size()), named.second.getNumTriangles());
       }
       if (size == 1000000) {
@@ -102,7 +106,8 @@ TEST(MeshPartition, ASubsetGoesOnAtTheLowestUntakenTriangle) {
       zoGeom::MeshVertex const& p = a.getVertices()[i];
       m.getVertices()[9 * patch + i].set(p.x + 10.0f * patch, p.y, 0.0f);
     }
-    for (int k = 0; k < 24; ++k) corners.push_back(a.getTrianglesRaw()[k] + 9 * patch);
+    for (int k = 0; k < 24; ++k)
+      corners.push_back(a.getTrianglesRaw()[k] + 9 * patch);
   }
   m.copyTriangles(16, corners.data());
 
@@ -129,7 +134,8 @@ TEST(MeshPartition, ASubsetGoesOnAtTheLowestUntakenTriangle) {
 TEST(MeshPartition, SmallSizesEmptyMeshesAndOnePass) {
   CompactMesh grid, empty;
   zoGeomTest::buildGrid(4, grid);
-  for (int size : {-5, 0, 3}) EXPECT_TRUE(partitionOf(grid, size).empty()) << size;
+  for (int size : {-5, 0, 3})
+    EXPECT_TRUE(partitionOf(grid, size).empty()) << size;
   EXPECT_TRUE(partitionOf(empty, 100).empty());
 
   // Subsets handed out by nextSubMesh are not repeated by partition.
@@ -154,10 +160,13 @@ TEST(MeshPartition, SmallSizesEmptyMeshesAndOnePass) {
   SubsetList const got = q.partition();
   std::vector<int> count(static_cast<size_t>(bad.getNumTriangles()), 0);
   for (auto const& s : got) {
-    for (int t : trianglesOf(*s)) ++count[static_cast<size_t>(t)];
-    for (int v : verticesOf(*s)) EXPECT_TRUE(v >= 0 && v < bad.getNumVertices());
+    for (int t : trianglesOf(*s))
+      ++count[static_cast<size_t>(t)];
+    for (int v : verticesOf(*s))
+      EXPECT_TRUE(v >= 0 && v < bad.getNumVertices());
   }
-  for (int c : count) EXPECT_EQ(c, 1);
+  for (int c : count)
+    EXPECT_EQ(c, 1);
 }
 
 // Sketch: a 3 x 3 grid of unit squares, square q = (i, j) (q = 3 j + i) holding triangles 2q and
@@ -167,12 +176,13 @@ struct PolygonGrid {
     zoGeomTest::buildGrid(3, mesh);
     mesh.resizePolyArrays(36, 9);
     toPolygon.resize(18, 9);
-    for (int t = 0; t < 18; ++t) toPolygon.set(t, t / 2);
+    for (int t = 0; t < 18; ++t)
+      toPolygon.set(t, t / 2);
     zoGeom::meshTriAdjTris(mesh, triAdj);
   }
   static zo::Reference<MeshSubset> subset(std::vector<int> const& tris) {
-    return zo::Reference<MeshSubset>(new MeshSubset(0, nullptr, static_cast<int>(tris.size()),
-                                                    tris.data()));
+    return zo::Reference<MeshSubset>(
+        new MeshSubset(0, nullptr, static_cast<int>(tris.size()), tris.data()));
   }
   CompactMesh mesh;
   Remap toPolygon;
@@ -200,7 +210,7 @@ TEST(PolygonalPartition, ASplitPolygonMovesAndEverySubsetSplitsIntoPieces) {
   SubsetList const in = {PolygonGrid::subset({0, 1, 2, 3, 4, 5, 6, 7, 8}),
                          PolygonGrid::subset({9, 10, 11, 14, 15}),
                          PolygonGrid::subset({12, 13, 16, 17})};
-  zo::unordered_set<int> positions;  // the positions of polygon 4's triangles, in their order
+  zo::unordered_set<int> positions; // the positions of polygon 4's triangles, in their order
   positions.insert(0);
   positions.insert(1);
   bool const intoX = *positions.begin() == 0;
@@ -229,8 +239,8 @@ TEST(PolygonalPartition, ASplitPolygonMovesAndEverySubsetSplitsIntoPieces) {
 
 TEST(PolygonalPartition, PolygonIndicesAndTrianglesOutsideThePartsArePassedOver) {
   PolygonGrid g;
-  g.toPolygon.set(0, 40);  // no such polygon
-  g.toPolygon.set(6, 4);   // joins polygon 4 with triangles 8, 9; 6 and 9 share an edge
+  g.toPolygon.set(0, 40); // no such polygon
+  g.toPolygon.set(6, 4);  // joins polygon 4 with triangles 8, 9; 6 and 9 share an edge
   SubsetList const in = {PolygonGrid::subset({0, 1, 2, 3, 4, 5, 6, 7, 8, 99, -1}),
                          PolygonGrid::subset({9, 10, 11, 12, 13, 14, 15, 16, 17}),
                          zo::Reference<MeshSubset>()};
@@ -239,9 +249,9 @@ TEST(PolygonalPartition, PolygonIndicesAndTrianglesOutsideThePartsArePassedOver)
   // Polygon 4 = {6, 8, 9} ends in one subset.
   for (auto const& s : out) {
     std::vector<int> const t = trianglesOf(*s);
-    int const n = static_cast<int>(std::count(t.begin(), t.end(), 6) +
-                                   std::count(t.begin(), t.end(), 8) +
-                                   std::count(t.begin(), t.end(), 9));
+    int const n =
+        static_cast<int>(std::count(t.begin(), t.end(), 6) + std::count(t.begin(), t.end(), 8) +
+                         std::count(t.begin(), t.end(), 9));
     EXPECT_TRUE(n == 0 || n == 3);
   }
 }
@@ -256,7 +266,8 @@ TEST(FaceMapMeshPartition, OneSubsetPerFaceConsumingTheMap) {
   zoGeomTest::buildGrid(2, grid);
   zoGeom::TopoMesh topo;
   zoGeom::TopoMeshVertex v[5];
-  for (int i = 0; i < 5; ++i) v[i] = topo.allocVertex(zoLinear::Point(i, i * i, 0));
+  for (int i = 0; i < 5; ++i)
+    v[i] = topo.allocVertex(zoLinear::Point(i, i * i, 0));
   TopoMeshFace const F0 = topo.allocTriangle(v[0], v[1], v[2]);
   TopoMeshFace const F1 = topo.allocTriangle(v[1], v[2], v[3]);
   TopoMeshFace const F2 = topo.allocTriangle(v[2], v[3], v[4]);
@@ -264,10 +275,11 @@ TEST(FaceMapMeshPartition, OneSubsetPerFaceConsumingTheMap) {
       {0, F0}, {1, F1}, {2, F0}, {3, TopoMeshFace()}, {9, F2}};
   Remap toKey(8, 6);
   int const keys[8] = {0, 0, 1, 2, 2, 3, -1, 5};
-  for (int t = 0; t < 8; ++t) toKey.set(t, keys[t]);
+  for (int t = 0; t < 8; ++t)
+    toKey.set(t, keys[t]);
 
   zo::unordered_map<TopoMeshFace, zo::Reference<MeshSubset>> subsetOfFace;
-  subsetOfFace[F1] = zo::Reference<MeshSubset>(new MeshSubset);  // replaced
+  subsetOfFace[F1] = zo::Reference<MeshSubset>(new MeshSubset); // replaced
   zoTest::DebugCapture capture(zoGeom::debugChannel());
   zoGeom::FaceMapMeshPartition p(grid, faceMap, toKey);
   SubsetList const list = p.partition(subsetOfFace, 4);
@@ -282,12 +294,13 @@ TEST(FaceMapMeshPartition, OneSubsetPerFaceConsumingTheMap) {
   EXPECT_EQ(subsetOfFace[F2]->getNumTriangles(), 0);
   for (auto const& s : list)
     EXPECT_TRUE(s == subsetOfFace[F0] || s == subsetOfFace[F1] || s == subsetOfFace[F2]);
-  for (auto const& entry : faceMap) EXPECT_FALSE(entry.second);
-  EXPECT_TRUE(zoTest::matchesFormat(capture.text(),
-                                    "FaceMapMeshPartition: computed %d subsets in %f s\n"))
+  for (auto const& entry : faceMap)
+    EXPECT_FALSE(entry.second);
+  EXPECT_TRUE(
+      zoTest::matchesFormat(capture.text(), "FaceMapMeshPartition: computed %d subsets in %f s\n"))
       << capture.text();
   EXPECT_TRUE(p.partition(subsetOfFace, 0).empty());
   EXPECT_TRUE(subsetOfFace.empty());
 }
 
-}  // namespace
+} // namespace

@@ -85,8 +85,8 @@ TEST(MeshPrimitives, RectangleLayoutPerAxis) {
     float v1[3]; // vertex 1 = (high, low)
     float v2[3]; // vertex 2 = (low, high)
   };
-  Case const cases[] = {{2, {2, 0, 5}, {0, 1, 5}}, {0, {5, 2, 0}, {5, 0, 1}},
-                        {1, {0, 5, 2}, {1, 5, 0}}};
+  Case const cases[] = {
+      {2, {2, 0, 5}, {0, 1, 5}}, {0, {5, 2, 0}, {5, 0, 1}}, {1, {0, 5, 2}, {1, 5, 0}}};
   float const r1[2] = {0, 2}, r2[2] = {0, 1};
   for (Case const& c : cases) {
     SCOPED_TRACE(c.axis);
@@ -245,7 +245,8 @@ TEST(MeshPrimitives, DiskFansARegularPolygon) {
     float radius;
     double cx, cy, cz;
   };
-  Case const cases[] = {{2, 3, 1.0f, 0, 0, 0}, {0, 17, 2.5f, 1, -2, 3}, {1, 64, 1e-3f, 1e3, 0, -1e3}};
+  Case const cases[] = {
+      {2, 3, 1.0f, 0, 0, 0}, {0, 17, 2.5f, 1, -2, 3}, {1, 64, 1e-3f, 1e3, 0, -1e3}};
   for (Case const& c : cases) {
     SCOPED_TRACE(c.n);
     double const centre[3] = {c.cx, c.cy, c.cz};
@@ -267,8 +268,10 @@ TEST(MeshPrimitives, DiskFansARegularPolygon) {
       MeshVertex const& p = m.getVertices()[i];
       EXPECT_EQ(p[c.axis], float(centre[c.axis]));
       // UVs map the disk onto the unit square.
-      EXPECT_NEAR(m.getUVs()[i].u, (p[a1] - centre[a1]) / (2 * c.radius) + 0.5, scale * 1e-6 / c.radius);
-      EXPECT_NEAR(m.getUVs()[i].v, (p[a2] - centre[a2]) / (2 * c.radius) + 0.5, scale * 1e-6 / c.radius);
+      EXPECT_NEAR(m.getUVs()[i].u, (p[a1] - centre[a1]) / (2 * c.radius) + 0.5,
+                  scale * 1e-6 / c.radius);
+      EXPECT_NEAR(m.getUVs()[i].v, (p[a2] - centre[a2]) / (2 * c.radius) + 0.5,
+                  scale * 1e-6 / c.radius);
     }
   }
 }
@@ -295,8 +298,8 @@ TEST(MeshPrimitives, SphereIsClosedOutwardAndOnTheSphere) {
     float radius;
     double cx, cy, cz;
   };
-  Case const cases[] = {{1, 1.0f, 0, 0, 0}, {2, 2.0f, 1, 2, 3}, {5, 1e-3f, 1e-2, 0, 0},
-                        {8, 1e4f, -1e4, 5e3, 0}};
+  Case const cases[] = {
+      {1, 1.0f, 0, 0, 0}, {2, 2.0f, 1, 2, 3}, {5, 1e-3f, 1e-2, 0, 0}, {8, 1e4f, -1e4, 5e3, 0}};
   for (Case const& c : cases) {
     SCOPED_TRACE(c.b);
     CompactMesh m;
@@ -340,7 +343,8 @@ TEST(MeshPrimitives, SphereAreaAndVolumeConvergeToTheClosedForms) {
       constructSphere(zoLinear::Point(3 * r, -r, 0.5 * r), radius, b, m);
       double const centre[3] = {3 * r, -r, 0.5 * r};
       areaDeficit[k] = 1.0 - zoGeomTest::surfaceArea(m) / (4 * kPi * r * r);
-      volumeDeficit[k] = 1.0 - zoGeomTest::enclosedVolume(m, centre) / (4.0 / 3.0 * kPi * r * r * r);
+      volumeDeficit[k] =
+          1.0 - zoGeomTest::enclosedVolume(m, centre) / (4.0 / 3.0 * kPi * r * r * r);
       EXPECT_GT(areaDeficit[k], 0.0);
       EXPECT_LT(areaDeficit[k], d * d);
       EXPECT_GT(volumeDeficit[k], 0.0);
@@ -422,7 +426,8 @@ TEST(MeshPrimitives, SizesBeyondTwoToThe24ElementsLeaveMeshUnchanged) {
       {"sphere b = 1025 (16 801 800 triangles)",
        [&](CompactMesh& m) { constructSphere(o, 1.0f, 1025, m); }},
       {"sphere b = INT_MAX", [&](CompactMesh& m) { constructSphere(o, 1.0f, INT_MAX, m); }},
-      {"arc of 2^23 + 1 pairs", [](CompactMesh& m) { constructAnnularArc(1, 2, 1.0, (1 << 23) + 1, m); }},
+      {"arc of 2^23 + 1 pairs",
+       [](CompactMesh& m) { constructAnnularArc(1, 2, 1.0, (1 << 23) + 1, m); }},
       {"arc of INT_MAX pairs", [](CompactMesh& m) { constructAnnularArc(1, 2, 1.0, INT_MAX, m); }},
   };
   CompactMesh m;

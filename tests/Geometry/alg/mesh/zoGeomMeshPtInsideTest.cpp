@@ -59,12 +59,14 @@ bool crossing(CompactMesh const& m, int t, Point const& o, Vector const& d, doub
   Point const a = corner(m, t, 0), b = corner(m, t, 1), c = corner(m, t, 2);
   Vector const e1 = b - a, e2 = c - a, pv = zoLinear::cross(d, e2);
   double const det = zoLinear::dot(e1, pv);
-  if (std::fabs(det) < 1e-300) return false;
+  if (std::fabs(det) < 1e-300)
+    return false;
   Vector const tv = o - a;
   double const u = zoLinear::dot(tv, pv) / det;
   Vector const qv = zoLinear::cross(tv, e1);
   double const v = zoLinear::dot(d, qv) / det;
-  if (u < 0 || v < 0 || u + v > 1) return false;
+  if (u < 0 || v < 0 || u + v > 1)
+    return false;
   s = zoLinear::dot(e2, qv) / det;
   return true;
 }
@@ -75,7 +77,8 @@ bool insideByParity(CompactMesh const& m, Point const& p) {
   int n = 0;
   for (int t = 0; t < m.getNumTriangles(); ++t) {
     double s = 0;
-    if (crossing(m, t, p, d, s) && s > 0) ++n;
+    if (crossing(m, t, p, d, s) && s > 0)
+      ++n;
   }
   return n % 2 == 1;
 }
@@ -85,8 +88,10 @@ double bruteDistance(CompactMesh const& m, Point const& p) {
   double best = DBL_MAX;
   for (int t = 0; t < m.getNumTriangles(); ++t) {
     MeshCoord c;
-    if (!c.project(t, m.getVerticesRaw(), m.getTrianglesRaw(), p)) continue;
-    best = std::min(best, zoLinear::distance(p, c.evaluate(m.getVerticesRaw(), m.getTrianglesRaw())));
+    if (!c.project(t, m.getVerticesRaw(), m.getTrianglesRaw(), p))
+      continue;
+    best =
+        std::min(best, zoLinear::distance(p, c.evaluate(m.getVerticesRaw(), m.getTrianglesRaw())));
   }
   return best;
 }
@@ -145,13 +150,15 @@ TEST(MeshPtInside, BunnyAgreesWithRayParityAlmostEverywhere) {
   s.build();
   zoGeom::BoundingBox box;
   zoGeom::meshBoundingBox(s.mesh, box);
-  double const diag = std::sqrt(zoLinear::distance2(Point(box.data()[0], box.data()[1], box.data()[2]),
-                                                    Point(box.data()[3], box.data()[4], box.data()[5])));
+  double const diag =
+      std::sqrt(zoLinear::distance2(Point(box.data()[0], box.data()[1], box.data()[2]),
+                                    Point(box.data()[3], box.data()[4], box.data()[5])));
   zoGeom::MeshPtInside inside(s.mesh, s.octree, s.tris, 1e-6 * diag);
   int differ = 0, n = 0;
   for (Point const& p : randomPoints(box, 300, 11u)) {
     int const r = inside.evaluate(p);
-    if (r == 2) continue;
+    if (r == 2)
+      continue;
     ++n;
     differ += r != (insideByParity(s.mesh, p) ? 0 : 1);
   }
@@ -214,12 +221,14 @@ TEST(MeshRayIntersect, MatchesBruteForceOverCandidates) {
       for (int k = it.get().getPointBegin(); k < it.get().getPointEnd(); ++k) {
         int const* row;
         int const n = s.adjTris.getRow(s.octree.getPointIndices()[k], row);
-        for (int j = 0; j < n; ++j) candidate[row[j]] = 1;
+        for (int j = 0; j < n; ++j)
+          candidate[row[j]] = 1;
       }
     bool anyHit = false;
     for (int t = 0; t < s.mesh.getNumTriangles(); ++t) {
       zoLinear::PointFlt h;
-      if (candidate[t] && zoGeom::meshRayTriIntersect(s.mesh, t, line, h)) anyHit = true;
+      if (candidate[t] && zoGeom::meshRayTriIntersect(s.mesh, t, line, h))
+        anyHit = true;
     }
     zoLinear::PointFlt hit(-7, -7, -7);
     int tri = -7;
@@ -229,7 +238,8 @@ TEST(MeshRayIntersect, MatchesBruteForceOverCandidates) {
     if (!found) {
       EXPECT_EQ(tri, -7);
       EXPECT_EQ(hit.x, -7.0f);
-      EXPECT_TRUE(zoTest::matchesFormat(capture.text(), "meshRayIntersect:  no intersection %f s\n"))
+      EXPECT_TRUE(
+          zoTest::matchesFormat(capture.text(), "meshRayIntersect:  no intersection %f s\n"))
           << capture.text();
       continue;
     }
@@ -291,15 +301,17 @@ TEST(MeshRayClosestPt, MatchesBruteForce) {
   }
   // p on the line is its own foot.
   zoLinear::Line const line(Point(0, 0, 5), Vector(0, 0, -1));
-  MeshCoord const c = zoGeom::meshRayClosestPt(s.mesh, edge, s.octree, s.adjTris, line, Point(0, 0, 2));
+  MeshCoord const c =
+      zoGeom::meshRayClosestPt(s.mesh, edge, s.octree, s.adjTris, line, Point(0, 0, 2));
   Point const q = c.evaluate(s.mesh.getVerticesRaw(), s.mesh.getTrianglesRaw());
   EXPECT_NEAR(zoLinear::distance(Point(0, 0, 2), q), bruteDistance(s.mesh, Point(0, 0, 2)), 1e-12);
   // An empty mesh finds nothing.
   Scene empty;
   empty.build(1);
-  EXPECT_EQ(zoGeom::meshRayClosestPt(empty.mesh, 0.0, empty.octree, empty.adjTris, line, Point(0, 0, 0))
-                .getTriangle(),
-            -1);
+  EXPECT_EQ(
+      zoGeom::meshRayClosestPt(empty.mesh, 0.0, empty.octree, empty.adjTris, line, Point(0, 0, 0))
+          .getTriangle(),
+      -1);
 }
 
-}  // namespace
+} // namespace

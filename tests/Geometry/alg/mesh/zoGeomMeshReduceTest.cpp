@@ -16,9 +16,9 @@
 #include "Geometry/defs/zoGeomDebug.h"
 #include "Geometry/defs/zoGeomMeshCoord.h"
 #include "support/zoTestDebugCapture.h"
+#include "support/zoTestMeshCheck.h"
 #include "support/zoTestMeshes.h"
 #include "support/zoTestObj.h"
-#include "support/zoTestMeshCheck.h"
 #include "support/zoTestSurfaces.h"
 
 using namespace zoGeom;
@@ -39,9 +39,11 @@ void expectSubsetOfInput(CompactMesh const& before, CompactMesh const& after,
   for (int i = 0; i < before.getNumVertices(); ++i)
     ++count[keyOf(before.getVertices()[i])];
   for (int i = 0; i < after.getNumVertices(); ++i)
-    ASSERT_GT(count[keyOf(after.getVertices()[i])]--, 0) << "vertex " << i << " is not an input vertex";
+    ASSERT_GT(count[keyOf(after.getVertices()[i])]--, 0)
+        << "vertex " << i << " is not an input vertex";
   for (Point const& p : removed)
-    ASSERT_GT(count[Key(float(p.x), float(p.y), float(p.z))]--, 0) << "removed point not an input vertex";
+    ASSERT_GT(count[Key(float(p.x), float(p.y), float(p.z))]--, 0)
+        << "removed point not an input vertex";
   for (auto const& [k, n] : count)
     ASSERT_EQ(n, 0);
   EXPECT_EQ(after.getNumVertices() + static_cast<int>(removed.size()), before.getNumVertices());
@@ -74,7 +76,8 @@ double diagonal(CompactMesh const& mesh) {
       lo[k] = std::min(lo[k], (&mesh.getVertices()[i].x)[k]);
       hi[k] = std::max(hi[k], (&mesh.getVertices()[i].x)[k]);
     }
-  return std::sqrt(double(hi[0] - lo[0]) * (hi[0] - lo[0]) + double(hi[1] - lo[1]) * (hi[1] - lo[1]) +
+  return std::sqrt(double(hi[0] - lo[0]) * (hi[0] - lo[0]) +
+                   double(hi[1] - lo[1]) * (hi[1] - lo[1]) +
                    double(hi[2] - lo[2]) * (hi[2] - lo[2]));
 }
 
@@ -130,7 +133,8 @@ TEST(MeshReduce, FlatGridLosesInteriorVerticesOnly) {
     EXPECT_EQ(r.boundaryEdges, 48);
     EXPECT_EQ(r.badEdges, 0);
     EXPECT_EQ(r.euler(), 1);
-    EXPECT_TRUE(mesh.getSelectedVertices().count() == 0 && mesh.getSelectedTriangles().count() == 0);
+    EXPECT_TRUE(mesh.getSelectedVertices().count() == 0 &&
+                mesh.getSelectedTriangles().count() == 0);
   }
 }
 
@@ -240,7 +244,8 @@ TEST(MeshReduce, NothingToRemove) {
     EXPECT_EQ(meshReduceWithTolerance(mesh, 0.0, progress, removed), 0.0);
     EXPECT_EQ(mesh.getNumVertices(), 100);
     EXPECT_NE(capture.text().find("MeshReduce: flatness computed in"), std::string::npos);
-    EXPECT_NE(capture.text().find("MeshReduce: reduced from 100 vertices to 100 vertices:"), std::string::npos);
+    EXPECT_NE(capture.text().find("MeshReduce: reduced from 100 vertices to 100 vertices:"),
+              std::string::npos);
     EXPECT_NE(capture.text().find("meshReduce: iterations(0):"), std::string::npos);
   }
   {

@@ -16,9 +16,9 @@
 #include "Geometry/defs/zoGeomDebug.h"
 #include "Geometry/defs/zoGeomMeshAttributes.h"
 #include "support/zoTestDebugCapture.h"
+#include "support/zoTestMeshCheck.h"
 #include "support/zoTestMeshes.h"
 #include "support/zoTestObj.h"
-#include "support/zoTestMeshCheck.h"
 #include "support/zoTestStrips.h"
 #include "support/zoTestSurfaces.h"
 
@@ -140,12 +140,12 @@ TEST(MeshRemapStripsAndFans, TrianglesAreRebuiltFromStripsThenFans) {
   NoticeLog log(m);
   zoTest::DebugCapture capture(debugChannel());
   meshRemapStripsAndFans(m, 32);
-  EXPECT_EQ(triangles(m), (zo::vector<int>{0, 1, 2, 2, 1, 3, 2, 3, 4, 5, 6, 7, 7, 6, 8, 9, 10,
-                                           11, 9, 11, 12}));
+  EXPECT_EQ(triangles(m),
+            (zo::vector<int>{0, 1, 2, 2, 1, 3, 2, 3, 4, 5, 6, 7, 7, 6, 8, 9, 10, 11, 9, 11, 12}));
   EXPECT_EQ(ints(m.getTriStripLengths(), 2), (zo::vector<int>{5, 4}));
   // Nothing duplicated and every vertex used: the ratio is 1.
-  EXPECT_TRUE(zoTest::matchesFormat(capture.text(),
-                                    "meshRemapStripsAndFans: vertex increased %f, %f s\n"));
+  EXPECT_TRUE(
+      zoTest::matchesFormat(capture.text(), "meshRemapStripsAndFans: vertex increased %f, %f s\n"));
   EXPECT_EQ(capture.text().rfind("meshRemapStripsAndFans: vertex increased 1.000000, ", 0), 0u)
       << capture.text();
   ASSERT_EQ(log.types.size(), 1u);

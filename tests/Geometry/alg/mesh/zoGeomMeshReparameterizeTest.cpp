@@ -195,7 +195,7 @@ TEST(Reparameterize, AnnulusCapsItsInnerLoop) {
   CompactMesh mesh = annulus();
   {
     reparameterizeMesh r(mesh);
-    zo::vector<zo::vector<boundaryEdge> > loops;
+    zo::vector<zo::vector<boundaryEdge>> loops;
     EXPECT_EQ(r.getMeshGenus(loops), 0);
     ASSERT_EQ(loops.size(), 2u);
     int fixed[2];

@@ -15,7 +15,7 @@ using zoGeomTest::adjacencyOf;
 
 namespace {
 
-void setStrips(CompactMesh& m, std::vector<std::vector<int> > const& strips) {
+void setStrips(CompactMesh& m, std::vector<std::vector<int>> const& strips) {
   int points = 0;
   for (auto const& s : strips)
     points += int(s.size());
@@ -29,8 +29,8 @@ void setStrips(CompactMesh& m, std::vector<std::vector<int> > const& strips) {
   m.getTriStrips().clearRowStarts();
 }
 
-std::vector<std::vector<int> > stripsOf(CompactMesh const& m) {
-  std::vector<std::vector<int> > out;
+std::vector<std::vector<int>> stripsOf(CompactMesh const& m) {
+  std::vector<std::vector<int>> out;
   int at = 0;
   for (int i = 0; i < m.getNumTriStrips(); ++i) {
     int const n = m.getTriStripLengths()[i];
@@ -60,7 +60,7 @@ zo::vector<zoGeomTest::Tri> reversed(zo::vector<zoGeomTest::Tri> tris) {
 // and 5 are reversed in place.
 TEST(ReverseWinding, StripExamples) {
   struct Case {
-    std::vector<std::vector<int> > in, out;
+    std::vector<std::vector<int>> in, out;
   } const cases[] = {
       {{{0, 1, 2, 3, 4, 5}}, {{2, 1, 0}, {1, 2, 3, 4, 5}}},
       {{{0, 1, 2}, {0, 1, 2, 3}, {0, 1, 2, 3, 4}}, {{2, 1, 0}, {0, 2, 1, 3}, {4, 3, 2, 1, 0}}},
@@ -137,8 +137,8 @@ TEST(ReverseWinding, KeepsVertexNormalsWhenAsked) {
 // Two triangles share vertex 1; one is selected: its vertex normals are negated once each,
 // the shared vertex's too, the other triangle keeps its corners.
 TEST(ReverseWinding, SelectedTrianglesOnly) {
-  CompactMesh m =
-      zoGeomTest::meshFromCorners({0, 0, 0, 1, 0, 0, 0, 1, 0, 2, 0, 0, 2, 1, 0}, {0, 1, 2, 1, 3, 4});
+  CompactMesh m = zoGeomTest::meshFromCorners({0, 0, 0, 1, 0, 0, 0, 1, 0, 2, 0, 0, 2, 1, 0},
+                                              {0, 1, 2, 1, 3, 4});
   MeshNormal* n = m.allocNormalArray();
   for (int i = 0; i < 5; ++i)
     n[i] = MeshNormal(0, 0, 1);

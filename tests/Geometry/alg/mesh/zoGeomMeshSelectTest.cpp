@@ -91,7 +91,10 @@ TEST_F(MeshSelectGrid, TrianglesFromVertices) {
       {"boundary edge 0-1", {0, 1}, 2, {0}},
       {"all three corners", {0, 1, 5}, 3, {0}},
       {"a repeated corner counts twice", {19}, 2, {15}},
-      {"nothing selected, zero needed", {}, 0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
+      {"nothing selected, zero needed",
+       {},
+       0,
+       {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
       {"negative count", {}, -4, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
       {"nothing selected", {}, 1, {}},
   };
@@ -241,19 +244,20 @@ TEST(MeshSelectLasso, VerticesAtOrBehindTheEyeAreNotSelected) {
   // projects through a negative w and lands mirrored: (-1, -1, 1) goes to (1, 1), inside the
   // lasso around (1, 1) although the camera cannot see it.
   float const nan = std::numeric_limits<float>::quiet_NaN();
-  float const xyz[] = {1, 1, -1,     // 0: in front, projects to (1, 1)
-                       -1, -1, 1,    // 1: behind, mirrored onto (1, 1)
-                       2, 2, -2,     // 2: in front, farther, projects to (1, 1)
-                       1, 1, 0,      // 3: in the eye's plane, w = 0
-                       -3, -3, 3,    // 4: behind, mirrored onto (1, 1)
-                       nan, 1, -1};  // 5: NaN position
+  float const xyz[] = {1,   1,  -1,  // 0: in front, projects to (1, 1)
+                       -1,  -1, 1,   // 1: behind, mirrored onto (1, 1)
+                       2,   2,  -2,  // 2: in front, farther, projects to (1, 1)
+                       1,   1,  0,   // 3: in the eye's plane, w = 0
+                       -3,  -3, 3,   // 4: behind, mirrored onto (1, 1)
+                       nan, 1,  -1}; // 5: NaN position
   zoGeom::CompactMesh mesh(6);
   mesh.copyVertices(6, xyz);
   zoGeom::MeshAdjTris adj;
   zoGeom::meshAdjTris(mesh, adj);
   zoLinear::ProjMatrix m;
   m[10] = 0, m[11] = -1, m[15] = 0;
-  std::vector<zoLinear::Point> const lasso = {{0.5, 0.5, 0}, {1.5, 0.5, 0}, {1.5, 1.5, 0}, {0.5, 1.5, 0}};
+  std::vector<zoLinear::Point> const lasso = {
+      {0.5, 0.5, 0}, {1.5, 0.5, 0}, {1.5, 1.5, 0}, {0.5, 1.5, 0}};
   zoGeom::MeshSelect select(mesh, adj);
   select.selectVertices(m, lasso);
   EXPECT_EQ(bitsOf(mesh.getSelectedVertices()), (Ints{0, 2}));
@@ -284,8 +288,8 @@ TEST_F(MeshSelectGrid, PrintsNamesCountsAndTimes) {
        [](zoGeom::MeshSelect& s) { s.selectTrianglesFromVertices(1); }},
       {"MeshSelect::selectAllTrianglesFromVertices()\n", "  selected triangles(6): ",
        [](zoGeom::MeshSelect& s) { s.selectAllTrianglesFromVertices(); }},
-      {"MeshSelect::selectVerticesFromTriangles()\n", "  selected vertices(7): ",
-       [](zoGeom::MeshSelect& s) { s.selectVerticesFromTriangles(); }},
+      {"MeshSelect::selectVerticesFromTriangles()\n",
+       "  selected vertices(7): ", [](zoGeom::MeshSelect& s) { s.selectVerticesFromTriangles(); }},
       {"MeshSelect::selectTrianglesRecursive()\n", "   ",
        [](zoGeom::MeshSelect& s) { s.selectTrianglesRecursive(true); }},
       {"MeshSelect::selectVertices: vertices(20) triangles(16)\n", "  selected vertices(7): ",

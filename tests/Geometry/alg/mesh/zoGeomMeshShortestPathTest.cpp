@@ -42,7 +42,8 @@ std::vector<double> referenceDistances(CompactMesh const& m, MeshAdjVertices con
   while (!q.empty()) {
     Item const it = q.top();
     q.pop();
-    if (it.first > d[it.second]) continue;
+    if (it.first > d[it.second])
+      continue;
     int const* nb;
     int const k = adj.getNeighbours(it.second, nb);
     for (int j = 0; j < k; ++j) {
@@ -128,7 +129,8 @@ CompactMesh squareWithLoneVertex() {
   CompactMesh m;
   m.resizeVertexArray(5);
   float const xy[5][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {5, 5}};
-  for (int i = 0; i < 5; ++i) m.getVertices()[i].set(xy[i][0], xy[i][1], 0.0f);
+  for (int i = 0; i < 5; ++i)
+    m.getVertices()[i].set(xy[i][0], xy[i][1], 0.0f);
   int const t[] = {0, 1, 3, 1, 2, 3};
   m.copyTriangles(2, t);
   return m;
@@ -142,7 +144,7 @@ TEST(MeshShortestPath, TiesEdgesAndUnreachableVertices) {
   zoGeom::meshSingleSourceShortestPath(m, g.vertices, 0, dist, pred);
   EXPECT_EQ(pred[2], 1);
   EXPECT_EQ(dist[2], 2.0);
-  EXPECT_EQ(dist[1], 1.0);  // one edge: its length
+  EXPECT_EQ(dist[1], 1.0); // one edge: its length
   EXPECT_EQ(dist[4], DBL_MAX);
   EXPECT_EQ(pred[4], -1);
 
@@ -150,13 +152,13 @@ TEST(MeshShortestPath, TiesEdgesAndUnreachableVertices) {
     int source, target;
     std::vector<int> path;
   } const cases[] = {
-      {2, 2, {2, 2}},     // source = target
-      {0, 1, {0, 1}},     // one edge
-      {0, 2, {0, 1, 2}},  // the tie keeps the route relaxed first
-      {0, 4, {}},         // unreachable target
-      {4, 0, {}},         // unreachable from a lone source
-      {-1, 0, {}},        // source outside
-      {0, 5, {}},         // target outside
+      {2, 2, {2, 2}},    // source = target
+      {0, 1, {0, 1}},    // one edge
+      {0, 2, {0, 1, 2}}, // the tie keeps the route relaxed first
+      {0, 4, {}},        // unreachable target
+      {4, 0, {}},        // unreachable from a lone source
+      {-1, 0, {}},       // source outside
+      {0, 5, {}},        // target outside
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(std::to_string(c.source) + " -> " + std::to_string(c.target));
@@ -181,4 +183,4 @@ TEST(MeshShortestPath, TiesEdgesAndUnreachableVertices) {
   }
 }
 
-}  // namespace
+} // namespace

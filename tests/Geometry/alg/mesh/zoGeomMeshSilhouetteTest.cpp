@@ -44,7 +44,7 @@ TEST(MeshSilhouette, SignCasesOfOneTriangle) {
   struct Case {
     char const* name;
     std::vector<float> nz;
-    std::vector<float> expected;  // x, y of the segment points in order
+    std::vector<float> expected; // x, y of the segment points in order
   } const cases[] = {
       // L = 2 with sign -: (crossing 1->2, crossing 2->0) = midpoints of V1V2 and V2V0.
       {"+ + -", {1, 1, -1}, {0.5f, 0.5f, 0, 0.5f}},
@@ -133,14 +133,14 @@ TEST(MeshSilhouette, SphereSilhouetteIsTheGreatCircleAndOnMeshCoordsAgree) {
     EXPECT_NEAR(along, 0.0, 1e-3);
     EXPECT_LE(r, 1.0 + 1e-5);
     EXPECT_GE(r, 1.0 - sag);
-    angles.push_back(std::atan2(p.x * e2.x + p.y * e2.y + p.z * e2.z,
-                                p.x * e1.x + p.y * e1.y + p.z * e1.z));
+    angles.push_back(
+        std::atan2(p.x * e2.x + p.y * e2.y + p.z * e2.z, p.x * e1.x + p.y * e1.y + p.z * e1.z));
   }
   std::sort(angles.begin(), angles.end());
   double gap = angles.front() + 2 * 3.14159265358979 - angles.back();
   for (std::size_t k = 1; k < angles.size(); ++k)
     gap = std::max(gap, angles[k] - angles[k - 1]);
-  EXPECT_LT(gap, 0.1);  // the whole circle is traced
+  EXPECT_LT(gap, 0.1); // the whole circle is traced
 
   // On-mesh coordinates name the same points, as pairs per segment, for both views.
   zoLinear::PointFlt const eye(0.5f, 4.0f, 3.0f);
@@ -153,7 +153,8 @@ TEST(MeshSilhouette, SphereSilhouetteIsTheGreatCircleAndOnMeshCoordsAgree) {
       sil.computeOrthoOnMesh(dir, coords);
     ASSERT_EQ(static_cast<int>(coords.size()), m->getNumVertices());
     for (std::size_t k = 0; k + 1 < coords.size(); k += 2) {
-      zoLinear::Point const a = coords[k].evaluate(sphere.getVerticesRaw(), sphere.getTrianglesRaw());
+      zoLinear::Point const a =
+          coords[k].evaluate(sphere.getVerticesRaw(), sphere.getTrianglesRaw());
       zoLinear::Point const b =
           coords[k + 1].evaluate(sphere.getVerticesRaw(), sphere.getTrianglesRaw());
       zoGeom::MeshVertex const& p = m->getVertices()[k];

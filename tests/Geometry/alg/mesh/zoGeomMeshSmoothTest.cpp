@@ -44,13 +44,12 @@ void buildWeldedCube(int n, CompactMesh& cube) {
   float const s = static_cast<float>(n);
   // Rows of the 4 x 3 matrices (x axis image, y axis image, z axis image, translation) taking
   // the grid onto each face, facing outward.
-  float const faces[6][12] = {
-      {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, s},   // top, +z
-      {0, 1, 0, 1, 0, 0, 0, 0, -1, 0, 0, 0},  // bottom, -z
-      {0, 1, 0, 0, 0, 1, 1, 0, 0, s, 0, 0},   // +x
-      {0, 0, 1, 0, 1, 0, -1, 0, 0, 0, 0, 0},  // -x
-      {0, 0, 1, 1, 0, 0, 0, 1, 0, 0, s, 0},   // +y
-      {1, 0, 0, 0, 0, 1, 0, -1, 0, 0, 0, 0}}; // -y
+  float const faces[6][12] = {{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, s},   // top, +z
+                              {0, 1, 0, 1, 0, 0, 0, 0, -1, 0, 0, 0},  // bottom, -z
+                              {0, 1, 0, 0, 0, 1, 1, 0, 0, s, 0, 0},   // +x
+                              {0, 0, 1, 0, 1, 0, -1, 0, 0, 0, 0, 0},  // -x
+                              {0, 0, 1, 1, 0, 0, 0, 1, 0, 0, s, 0},   // +y
+                              {1, 0, 0, 0, 0, 1, 0, -1, 0, 0, 0, 0}}; // -y
   zo::list<MeshPlacement> list;
   for (auto const& f : faces) {
     zoLinear::AffineMatrixFlt m;

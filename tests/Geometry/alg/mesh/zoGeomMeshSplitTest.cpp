@@ -91,8 +91,8 @@ TEST(MeshSplit, SinglePieceAndNoPieceGiveAnEmptyList) {
   // Splitting it into pieces below 10 vertices makes several, and prints the line.
   meshSplit(grid, 10, pieces.list);
   EXPECT_GT(pieces.list.size(), 1u);
-  EXPECT_TRUE(zoTest::matchesFormat(log.text().substr(log.text().rfind("meshSplit")),
-                                    "meshSplit: %f s\n"));
+  EXPECT_TRUE(
+      zoTest::matchesFormat(log.text().substr(log.text().rfind("meshSplit")), "meshSplit: %f s\n"));
   // A size of 3 or less, or a mesh without triangles: no piece, but the line.
   for (int size : {3, 0, -5}) {
     log.clear();

@@ -69,8 +69,8 @@ void expectDeletedReported(std::vector<TopoMeshVertex> const& before, RemovalLog
 }
 
 void connect(MeshStitchSeam& s, RemovalLog& log) {
-  s.vertexRemovedSignal.addCallback(new zoRTB::FunctionArgMember<TopoMeshVertex, RemovalLog>(&log, &RemovalLog::on),
-                                    log.client);
+  s.vertexRemovedSignal.addCallback(
+      new zoRTB::FunctionArgMember<TopoMeshVertex, RemovalLog>(&log, &RemovalLog::on), log.client);
 }
 
 // The types of the TopoMesh notices a mesh sends.
@@ -251,7 +251,8 @@ TEST(MeshStitchSeam, CircularLoopsOfSevenAndTwelve) {
     for (int ring = 0; ring < 2; ++ring)
       for (int i = 0; i < 12; ++i) {
         double const r = ring == 0 ? 1.05 : 2.0;
-        p.points.emplace_back(r * std::cos(2 * M_PI * i / 12), r * std::sin(2 * M_PI * i / 12), 0.0);
+        p.points.emplace_back(r * std::cos(2 * M_PI * i / 12), r * std::sin(2 * M_PI * i / 12),
+                              0.0);
       }
     for (int i = 0; i < 12; ++i) {
       int const a = 8 + i, b = 8 + (i + 1) % 12, c = 20 + (i + 1) % 12, d = 20 + i;
@@ -300,12 +301,12 @@ TEST(MeshStitchSeam, ChainsThatDoNotCloseLeaveTheMeshUntouched) {
   listener.listenTo(*m);
   MeshStitchSeam seam(*m);
   TopoMeshVertex const a0 = v[fa + 5], a1 = v[fa + 3], b0 = v[fb + 2], b1 = v[fb];
-  seam.stitch(a0, b1, b0, b1, 0.01, true);          // a1 on the other loop
-  seam.stitch(a0, a1, b0, a1, 0.01, true);          // b1 on the other loop
-  seam.stitch(a0, a0, b0, b1, 0.01, true);          // A without edges
+  seam.stitch(a0, b1, b0, b1, 0.01, true);               // a1 on the other loop
+  seam.stitch(a0, a1, b0, a1, 0.01, true);               // b1 on the other loop
+  seam.stitch(a0, a0, b0, b1, 0.01, true);               // A without edges
   seam.stitch(a0, a1, b0, TopoMeshVertex(), 0.01, true); // null end
-  seam.stitch(a0, a1, b0, v.back(), 0.01, true);    // isolated vertex
-  seam.stitchCircular(a0, a1, 0.01, true);          // one loop
+  seam.stitch(a0, a1, b0, v.back(), 0.01, true);         // isolated vertex
+  seam.stitchCircular(a0, a1, 0.01, true);               // one loop
   seam.stitchCircular(a0, TopoMeshVertex(), 0.01, true);
   EXPECT_EQ(dumpTopoMesh(*m), before);
   EXPECT_TRUE(listener.types.empty());

@@ -21,7 +21,7 @@ using zoGeomTest::meshFromCorners;
 using zoGeom::ArrayOfSets;
 using zoGeom::CompactMesh;
 using zoGeom::MeshSubset;
-using Subsets = zo::list<zo::Reference<MeshSubset> >;
+using Subsets = zo::list<zo::Reference<MeshSubset>>;
 
 zo::Reference<MeshSubset> subset(std::vector<int> const& vertices, std::vector<int> const& tris) {
   return zo::Reference<MeshSubset>(new MeshSubset(static_cast<int>(vertices.size()),
@@ -35,11 +35,11 @@ std::vector<int> setOf(ArrayOfSets const& sets, int i) {
   return std::vector<int>(m, m + n);
 }
 
-std::vector<std::pair<int, int> > linesOf(CompactMesh const& mesh) {
+std::vector<std::pair<int, int>> linesOf(CompactMesh const& mesh) {
   int n = -7;
   int* lines = reinterpret_cast<int*>(1);
   zoGeom::meshTrianglesAsLines(mesh, n, lines);
-  std::vector<std::pair<int, int> > out;
+  std::vector<std::pair<int, int>> out;
   for (int i = 0; i < n; ++i)
     out.emplace_back(lines[2 * i], lines[2 * i + 1]);
   if (n == 0) {
@@ -55,8 +55,7 @@ std::vector<std::pair<int, int> > linesOf(CompactMesh const& mesh) {
 //   0---1---2      subset 2: triangle 1 again (the last listing wins), vertex 4 twice
 TEST(MeshSubsetMembership, TrianglesAndVerticesOfAPartition) {
   CompactMesh const mesh = meshFromCorners(6, {0, 1, 3, 1, 4, 3, 1, 2, 4, 2, 5, 4});
-  Subsets subsets{subset({0, 1, 3, 4}, {0, 1}), subset({1, 2, 4, 5}, {2, 3}),
-                  subset({4, 4}, {1})};
+  Subsets subsets{subset({0, 1, 3, 4}, {0, 1}), subset({1, 2, 4, 5}, {2, 3}), subset({4, 4}, {1})};
   zoGeom::Remap tri;
   zoGeom::meshTriSubsetMembership(mesh, subsets, tri);
   ASSERT_EQ(tri.size(), 4);
@@ -68,7 +67,7 @@ TEST(MeshSubsetMembership, TrianglesAndVerticesOfAPartition) {
   ArrayOfSets vert;
   zoGeom::meshVertSubsetMembership(mesh, subsets, vert);
   ASSERT_EQ(vert.getNumSets(), 6);
-  std::vector<std::vector<int> > const want = {{0}, {0, 1}, {1}, {0}, {0, 1, 2, 2}, {1}};
+  std::vector<std::vector<int>> const want = {{0}, {0, 1}, {1}, {0}, {0, 1, 2, 2}, {1}};
   for (int v = 0; v < 6; ++v)
     EXPECT_EQ(setOf(vert, v), want[v]) << "vertex " << v;
 }
@@ -100,13 +99,15 @@ TEST(MeshTrianglesAsLines, DistinctSortedEdges) {
     char const* name;
     int numVertices;
     std::vector<int> corners;
-    std::vector<std::pair<int, int> > lines;
+    std::vector<std::pair<int, int>> lines;
   };
   std::vector<Case> const cases = {
       {"no triangles", 3, {}, {}},
       {"one triangle, listed backwards", 3, {2, 1, 0}, {{0, 1}, {0, 2}, {1, 2}}},
       {"two triangles on an edge", 4, {0, 1, 2, 0, 2, 3}, {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {2, 3}}},
-      {"tetrahedron", 4, {0, 2, 1, 0, 1, 3, 1, 2, 3, 0, 3, 2},
+      {"tetrahedron",
+       4,
+       {0, 2, 1, 0, 1, 3, 1, 2, 3, 0, 3, 2},
        {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}}},
       {"degenerate (a, a, b)", 2, {1, 1, 0}, {{0, 1}, {1, 1}}},
   };
@@ -128,15 +129,15 @@ TEST(MeshTrianglesAsLines, MatchesASetOfPairs) {
     std::vector<int> c(3 * T);
     for (int& x : c)
       x = next(V);
-    std::set<std::pair<int, int> > want;
+    std::set<std::pair<int, int>> want;
     for (int t = 0; t < T; ++t)
       for (int k = 0; k < 3; ++k) {
         int const a = c[3 * t + k], b = c[3 * t + (k + 1) % 3];
         want.insert({std::min(a, b), std::max(a, b)});
       }
-    std::vector<std::pair<int, int> > const wantList(want.begin(), want.end());
+    std::vector<std::pair<int, int>> const wantList(want.begin(), want.end());
     EXPECT_EQ(linesOf(meshFromCorners(V, c)), wantList);
   }
 }
 
-}  // namespace
+} // namespace

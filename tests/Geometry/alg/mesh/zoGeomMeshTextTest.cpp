@@ -12,8 +12,8 @@
 #include "Geometry/defs/zoGeomTopoMesh.h"
 #include "support/zoTestDebugCapture.h"
 #include "support/zoTestFiles.h"
-#include "support/zoTestMeshes.h"
 #include "support/zoTestMeshCheck.h"
+#include "support/zoTestMeshes.h"
 
 using namespace zoGeom;
 using zoGeomTest::NoticeLog;

@@ -17,8 +17,8 @@
 #include "Geometry/defs/zoGeomCompactMesh.h"
 #include "Geometry/defs/zoGeomMeshModification.h"
 #include "Geometry/defs/zoGeomTopoMesh.h"
-#include "support/zoTestTopoMeshCheck.h"
 #include "support/zoTestRemapCheck.h"
+#include "support/zoTestTopoMeshCheck.h"
 
 using zoGeom::CompactMesh;
 using zoGeom::PointMesh;
@@ -177,8 +177,9 @@ TEST(MeshTransform, MeshNormalsFollowTheInverseTranspose) {
     EXPECT_EQ(positionsOf(results[0]), positionsOf(results[1])) << k.name;
     CompactMesh const& mesh = results[0];
     int const nv = mesh.getNumVertices();
-    EXPECT_EQ(0, std::memcmp(mesh.getNormalsRaw(), results[1].getNormalsRaw(),
-                             sizeof(float) * 3 * nv)) << k.name;
+    EXPECT_EQ(0,
+              std::memcmp(mesh.getNormalsRaw(), results[1].getNormalsRaw(), sizeof(float) * 3 * nv))
+        << k.name;
     for (int v = 0; v < nv; ++v) {
       zoGeom::MeshVertex const& p = source.getVertices()[v];
       zoGeom::MeshVertex const& q = mesh.getVertices()[v];
@@ -297,8 +298,8 @@ TEST(MeshTransform, TwoDimensionalKindsAndAttributes) {
     EXPECT_EQ(n.type, 2) << label;
     EXPECT_EQ(n.uvsModified, c.notice == 0) << label;
     EXPECT_EQ(n.stsModified, c.notice == 1) << label;
-    EXPECT_EQ(n.attribs, c.notice == 2 ? std::vector<std::string>{c.name}
-                                       : std::vector<std::string>{})
+    EXPECT_EQ(n.attribs,
+              c.notice == 2 ? std::vector<std::string>{c.name} : std::vector<std::string>{})
         << label;
   }
 }
@@ -403,8 +404,8 @@ public:
   void listen(zoGeom::Entity const& entity) {
     m_clients.emplace_back(new zoRTB::SignalClient);
     entity.modificationSignal().addCallback(
-        new zoRTB::FunctionArgMember<zoGeom::EntityModification&, NoticeOrder>(
-            this, &NoticeOrder::note),
+        new zoRTB::FunctionArgMember<zoGeom::EntityModification&, NoticeOrder>(this,
+                                                                               &NoticeOrder::note),
         *m_clients.back());
   }
   void note(zoGeom::EntityModification& mod) {
@@ -483,7 +484,8 @@ TEST(MeshSwap, SwapsEveryArrayAndNotifiesBoth) {
     bool aRich;
     bool bRich;
   };
-  for (Case const& c : {Case{"rich with plain", true, false}, Case{"plain with plain", false, false}}) {
+  for (Case const& c :
+       {Case{"rich with plain", true, false}, Case{"plain with plain", false, false}}) {
     CompactMesh a = c.aRich ? richMesh() : plainMesh();
     CompactMesh b = c.bRich ? richMesh() : plainMesh();
     CompactMesh const aBefore = a, bBefore = b;

@@ -13,9 +13,9 @@
 #include "Geometry/defs/zoGeomCompactMesh.h"
 #include "Geometry/defs/zoGeomDebug.h"
 #include "support/zoTestDebugCapture.h"
+#include "support/zoTestMeshCheck.h"
 #include "support/zoTestMeshes.h"
 #include "support/zoTestObj.h"
-#include "support/zoTestMeshCheck.h"
 #include "support/zoTestStrips.h"
 #include "support/zoTestSurfaces.h"
 
@@ -65,8 +65,8 @@ TEST(MeshTriStrip, EmptyMeshStoresNoStripRemovesFansAndLogs) {
   EXPECT_EQ(m.getNumTriStrips(), 0);
   EXPECT_EQ(m.getNumTriStripPoints(), 0);
   EXPECT_FALSE(m.hasTriFans());
-  EXPECT_TRUE(zoTest::matchesFormat(capture.text(),
-                                    "MeshTriStrip: triangles(%d) compactness(%f): %f s\n"))
+  EXPECT_TRUE(
+      zoTest::matchesFormat(capture.text(), "MeshTriStrip: triangles(%d) compactness(%f): %f s\n"))
       << capture.text();
   EXPECT_EQ(capture.text().rfind("MeshTriStrip: triangles(0) compactness(1.000000): ", 0), 0u)
       << capture.text();
@@ -102,7 +102,12 @@ TEST(MeshTriStrip, SmallFixtures) {
       // (0, 1, 2) with neighbours (1, 0, 3) across 0-1 and (2, 1, 4) across 1-2: trials 0 and 1
       // tie at 4 points, so trial 2 is taken with 3 (nothing lies across 2-0). The neighbours then
       // each make a strip of their own, again by trial 2.
-      {"tie of trials 0 and 1", 5, {0, 1, 2, 1, 0, 3, 2, 1, 4}, 10, false, {3, 3, 3},
+      {"tie of trials 0 and 1",
+       5,
+       {0, 1, 2, 1, 0, 3, 2, 1, 4},
+       10,
+       false,
+       {3, 3, 3},
        {1, 2, 0, 0, 3, 1, 1, 4, 2}},
       // Only trial 0 grows: it is taken.
       {"trial 0 longest", 4, {0, 1, 2, 1, 0, 3}, 10, false, {4}, {2, 0, 1, 3}},

@@ -88,8 +88,7 @@ TEST(MeshTwinRecords, NonManifoldFixturePairsAsThroughHandles) {
   Arrays a;
   for (int i = 0; i < 13; ++i)
     a.points.push_back(Point(i % 4, i / 4, (i * 5) % 3));
-  a.corners = {0, 1, 2, 0, 1, 3, 1, 0, 4, 0, 1, 5, 1, 0, 6,
-               7, 8, 9, 7, 10, 11, 8, 9, 12, 9, 8, 12};
+  a.corners = {0, 1, 2, 0, 1, 3, 1, 0, 4, 0, 1, 5, 1, 0, 6, 7, 8, 9, 7, 10, 11, 8, 9, 12, 9, 8, 12};
   expectLikeHandles(a);
 
   // Paired twice: faces added after a first pairing join the open sides left by it.

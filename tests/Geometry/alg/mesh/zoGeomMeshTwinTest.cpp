@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-
 #include "Geometry/alg/mesh/zoGeomMeshTwin.h"
 #include "Geometry/defs/zoGeomDebug.h"
 #include "Geometry/defs/zoGeomTopoMesh.h"
@@ -58,8 +57,9 @@ TEST(MeshTwin, PairsAClosedMeshOnceAndOnlyOnce) {
 TEST(MeshTwin, NewFacesPairWithTheOpenSidesOfOldOnesAndOldTwinsStay) {
   // Square 0-1-2-3 as (0, 1, 2) and (0, 2, 3), paired; then (1, 4, 2) is added beside 1-2.
   TopoMesh m;
-  TopoMeshVertex v[5] = {m.allocVertex(Point(0, 0, 0)), m.allocVertex(Point(1, 0, 0)), m.allocVertex(Point(1, 1, 0)),
-                         m.allocVertex(Point(0, 1, 0)), m.allocVertex(Point(2, 0.5, 0))};
+  TopoMeshVertex v[5] = {m.allocVertex(Point(0, 0, 0)), m.allocVertex(Point(1, 0, 0)),
+                         m.allocVertex(Point(1, 1, 0)), m.allocVertex(Point(0, 1, 0)),
+                         m.allocVertex(Point(2, 0.5, 0))};
   m.allocTriangle(v[0], v[1], v[2]);
   m.allocTriangle(v[0], v[2], v[3]);
   meshTwin(m);

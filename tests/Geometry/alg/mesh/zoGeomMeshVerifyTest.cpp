@@ -36,9 +36,7 @@ MeshVerify::Info none() {
 // Unit square split along 0-2:  3---2
 //                               | / |
 //                               0---1
-Polygons square() {
-  return {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2}, {0, 2, 3}}};
-}
+Polygons square() { return {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2}, {0, 2, 3}}}; }
 
 TEST(MeshVerify, ConsistentMeshesPassEveryCheck) {
   TopoMesh empty;
@@ -85,7 +83,8 @@ TEST(MeshVerify, BrokenLinksFailAndEnd) {
   using Ed = zoGeom::TopoMeshEditor;
   auto firstOf = [](TopoMesh& m, int faceIndex) {
     zoGeom::TopoMeshFace f = m.firstFace();
-    for (int i = 0; i < faceIndex; ++i) f = f.nextInList();
+    for (int i = 0; i < faceIndex; ++i)
+      f = f.nextInList();
     return f.firstEdge();
   };
   std::vector<bool MeshVerify::Info::*> const walking = {
@@ -96,13 +95,15 @@ TEST(MeshVerify, BrokenLinksFailAndEnd) {
     auto m = buildTopoMesh(square());
     zoGeom::TopoMeshEdge const a = firstOf(*m, 0), b = firstOf(*m, 1);
     Ed(*m).E(a.next().next().id()).next = b.id();
-    for (auto flag : walking) EXPECT_FALSE(MeshVerify()(*m, only(flag)));
+    for (auto flag : walking)
+      EXPECT_FALSE(MeshVerify()(*m, only(flag)));
   }
   {
     auto m = buildTopoMesh(square());
     zoGeom::TopoMeshEdge const a = firstOf(*m, 0);
     Ed(*m).E(a.next().id()).next = zoGeom::topo_detail::kNone;
-    for (auto flag : walking) EXPECT_FALSE(MeshVerify()(*m, only(flag)));
+    for (auto flag : walking)
+      EXPECT_FALSE(MeshVerify()(*m, only(flag)));
     EXPECT_FALSE(MeshVerify()(*m, only(&MeshVerify::Info::degenerateCorners)));
   }
   {
@@ -115,7 +116,7 @@ TEST(MeshVerify, BrokenLinksFailAndEnd) {
     // Vertex 2's half-edge of face 1 leaves its out list: face 1 is no longer met around the
     // vertex it shares with face 0, and the vertex has one edge fewer than corners.
     auto m = buildTopoMesh(square());
-    zoGeom::TopoMeshEdge const b = firstOf(*m, 1).next();  // 2 -> 3 in face (0, 2, 3)
+    zoGeom::TopoMeshEdge const b = firstOf(*m, 1).next(); // 2 -> 3 in face (0, 2, 3)
     ASSERT_EQ(b.origin().point(), zoLinear::Point(1, 1, 0));
     Ed(*m).removeOut(b.origin().id(), b.id());
     EXPECT_FALSE(MeshVerify()(*m, only(&MeshVerify::Info::sharedVertices)));
@@ -127,7 +128,7 @@ TEST(MeshVerify, RealMeshes) {
   ZO_REQUIRE_MESHES();
   struct Case {
     char const* name;
-    bool MeshVerify::Info::*failing;  // null: passes every check
+    bool MeshVerify::Info::*failing; // null: passes every check
   };
   Case const cases[] = {
       {"cube-shuffled.obj", &MeshVerify::Info::duplicateEdges},
@@ -162,4 +163,4 @@ TEST(MeshVerify, CompactEntryPointDoesNothing) {
   EXPECT_EQ(mesh.getNumVertices(), 0);
 }
 
-}  // namespace
+} // namespace

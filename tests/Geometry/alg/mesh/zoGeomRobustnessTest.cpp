@@ -22,36 +22,29 @@
 #include "Base/zoLinear/zoLinear.h"
 #include "Base/zoUtil/zoUtilProgress.h"
 #include "Base/zoUtil/zoUtilThreadPool.h"
+#include "Geometry/alg/mesh/zoGeomDeformDiffusion.h"
 #include "Geometry/alg/mesh/zoGeomMeshAdjacency.h"
 #include "Geometry/alg/mesh/zoGeomMeshArea.h"
-#include "Geometry/alg/mesh/zoGeomMeshPtInside.h"
-#include "Geometry/alg/mesh/zoGeomMeshCollar.h"
-#include "Geometry/alg/mesh/zoGeomMeshCircleIntersect.h"
 #include "Geometry/alg/mesh/zoGeomMeshBoundaries.h"
+#include "Geometry/alg/mesh/zoGeomMeshBoundaryConvex.h"
 #include "Geometry/alg/mesh/zoGeomMeshBoundingBox.h"
-#include "Geometry/alg/mesh/zoGeomDeformDiffusion.h"
 #include "Geometry/alg/mesh/zoGeomMeshCharacteristics.h"
+#include "Geometry/alg/mesh/zoGeomMeshCircleIntersect.h"
 #include "Geometry/alg/mesh/zoGeomMeshClosestPoint.h"
 #include "Geometry/alg/mesh/zoGeomMeshClosestPtOnLine.h"
+#include "Geometry/alg/mesh/zoGeomMeshCollar.h"
 #include "Geometry/alg/mesh/zoGeomMeshCompact.h"
 #include "Geometry/alg/mesh/zoGeomMeshComponents.h"
 #include "Geometry/alg/mesh/zoGeomMeshComputeCurvature.h"
 #include "Geometry/alg/mesh/zoGeomMeshConcatenate.h"
 #include "Geometry/alg/mesh/zoGeomMeshCut.h"
 #include "Geometry/alg/mesh/zoGeomMeshCutSurface.h"
-#include "Geometry/alg/mesh/zoGeomMeshRepair.h"
-#include "Geometry/alg/mesh/zoGeomMeshReparameterize.h"
-#include "Geometry/alg/mesh/zoGeomMeshReverseWinding.h"
 #include "Geometry/alg/mesh/zoGeomMeshDeleteSelected.h"
 #include "Geometry/alg/mesh/zoGeomMeshDeviation.h"
 #include "Geometry/alg/mesh/zoGeomMeshDihedralAngles.h"
 #include "Geometry/alg/mesh/zoGeomMeshDuplicateTris.h"
 #include "Geometry/alg/mesh/zoGeomMeshExtract.h"
-#include "Geometry/alg/mesh/zoGeomMeshBoundaryConvex.h"
 #include "Geometry/alg/mesh/zoGeomMeshExtractLine.h"
-#include "Geometry/alg/mesh/zoGeomMeshOrthoProj.h"
-#include "Geometry/alg/mesh/zoGeomMeshSplit.h"
-#include "Geometry/alg/mesh/zoGeomMeshTriangulate.h"
 #include "Geometry/alg/mesh/zoGeomMeshHoleFill.h"
 #include "Geometry/alg/mesh/zoGeomMeshInterpolate.h"
 #include "Geometry/alg/mesh/zoGeomMeshIntersect.h"
@@ -67,16 +60,23 @@
 #include "Geometry/alg/mesh/zoGeomMeshOctreePartition.h"
 #include "Geometry/alg/mesh/zoGeomMeshOffset.h"
 #include "Geometry/alg/mesh/zoGeomMeshOrient.h"
+#include "Geometry/alg/mesh/zoGeomMeshOrthoProj.h"
 #include "Geometry/alg/mesh/zoGeomMeshPartition.h"
+#include "Geometry/alg/mesh/zoGeomMeshPtInside.h"
 #include "Geometry/alg/mesh/zoGeomMeshReduce.h"
 #include "Geometry/alg/mesh/zoGeomMeshRemapStrips.h"
+#include "Geometry/alg/mesh/zoGeomMeshRepair.h"
+#include "Geometry/alg/mesh/zoGeomMeshReparameterize.h"
+#include "Geometry/alg/mesh/zoGeomMeshReverseWinding.h"
 #include "Geometry/alg/mesh/zoGeomMeshShortestPath.h"
 #include "Geometry/alg/mesh/zoGeomMeshSilhouette.h"
 #include "Geometry/alg/mesh/zoGeomMeshSmooth.h"
+#include "Geometry/alg/mesh/zoGeomMeshSplit.h"
 #include "Geometry/alg/mesh/zoGeomMeshSubsetMembership.h"
 #include "Geometry/alg/mesh/zoGeomMeshText.h"
 #include "Geometry/alg/mesh/zoGeomMeshTransform.h"
 #include "Geometry/alg/mesh/zoGeomMeshTriStrip.h"
+#include "Geometry/alg/mesh/zoGeomMeshTriangulate.h"
 #include "Geometry/alg/projective/zoGeomMeshRayIntersectScreen.h"
 #include "Geometry/alg/projective/zoGeomMeshScanConverter.h"
 #include "Geometry/alg/spatial/zoGeomOctreeIntersect.h"
@@ -87,20 +87,19 @@
 #include "Geometry/defs/zoGeomBoundingBox.h"
 #include "Geometry/defs/zoGeomCompactMesh.h"
 #include "Geometry/defs/zoGeomFrustum.h"
-#include "Geometry/defs/zoGeomMeshCurve.h"
 #include "Geometry/defs/zoGeomMeshAttributes.h"
+#include "Geometry/defs/zoGeomMeshBoundaries.h"
 #include "Geometry/defs/zoGeomMeshCoord.h"
 #include "Geometry/defs/zoGeomMeshCurve.h"
-#include "Geometry/defs/zoGeomMeshBoundaries.h"
 #include "Geometry/defs/zoGeomMeshSequence.h"
 #include "Geometry/defs/zoGeomMeshSubset.h"
 #include "Geometry/defs/zoGeomOctree.h"
 #include "Geometry/defs/zoGeomOctreeTris.h"
 #include "Geometry/defs/zoGeomRemap.h"
 #include "support/zoTestHostile.h"
+#include "support/zoTestMeshCheck.h"
 #include "support/zoTestMeshes.h"
 #include "support/zoTestObj.h"
-#include "support/zoTestMeshCheck.h"
 #include "support/zoTestRemapCheck.h"
 
 using namespace zoGeom;
@@ -180,8 +179,11 @@ std::string tempObj() { return tempFile(".obj"); }
 
 // A sequence's lengths and points (strips and fans are not in meshBytes).
 std::string sequenceBytes(MeshSequence const& s) {
-  return Bytes().add(s.getNumRows()).add(s.getLengths(), s.getNumRows())
-      .add(s.getPoints(), s.getNumPoints()).s;
+  return Bytes()
+      .add(s.getNumRows())
+      .add(s.getLengths(), s.getNumRows())
+      .add(s.getPoints(), s.getNumPoints())
+      .s;
 }
 
 // Every triangle of the mesh as a row of its three corners.
@@ -214,8 +216,7 @@ using zoGeomTest::Adjacency;
 // For an edit that only deletes, copies or renumbers vertices and triangles: every vertex of
 // after carries all of before's data of the vertex its tag names, and with sameTriangles every
 // triangle of after, read through the tags, is one of before's, corners in the same order.
-void expectDataFollowsTag(CompactMesh const& before, CompactMesh const& after,
-                          bool sameTriangles) {
+void expectDataFollowsTag(CompactMesh const& before, CompactMesh const& after, bool sameTriangles) {
   MeshAttributes const* tag = after.getAttributes(zoGeomTest::tagName());
   ASSERT_NE(tag, nullptr);
   std::vector<int> old(static_cast<std::size_t>(after.getNumVertices()));
@@ -234,8 +235,8 @@ void expectDataFollowsTag(CompactMesh const& before, CompactMesh const& after,
     return;
   std::vector<std::array<int, 3>> had;
   for (int t = 0; t < before.getNumTriangles(); ++t)
-    had.push_back({before.getTriangles()[t][0], before.getTriangles()[t][1],
-                   before.getTriangles()[t][2]});
+    had.push_back(
+        {before.getTriangles()[t][0], before.getTriangles()[t][1], before.getTriangles()[t][2]});
   std::sort(had.begin(), had.end());
   for (int t = 0; t < after.getNumTriangles(); ++t) {
     std::array<int, 3> was;
@@ -369,12 +370,13 @@ Operation const kOperations[] = {
        MeshAdjTris adj;
        meshAdjTris(m, adj);
        MeshPartition partition(m, adj, 10);
-       zo::list<zo::Reference<MeshSubset> > const subsets = partition.partition();
+       zo::list<zo::Reference<MeshSubset>> const subsets = partition.partition();
        // One polygon per pair of triangles, so some polygons straddle subsets.
        CompactMesh withPolys = m;
        withPolys.resizePolyArrays(0, (m.getNumTriangles() + 1) / 2);
        Remap toPolygon(m.getNumTriangles(), (m.getNumTriangles() + 1) / 2);
-       for (int t = 0; t < m.getNumTriangles(); ++t) toPolygon.set(t, t / 2);
+       for (int t = 0; t < m.getNumTriangles(); ++t)
+         toPolygon.set(t, t / 2);
        MeshTriAdjTris triAdj;
        meshTriAdjTris(m, triAdj);
        Bytes b;
@@ -391,8 +393,11 @@ Operation const kOperations[] = {
        Array<int> pred, path;
        meshSingleSourceShortestPath(m, adj.vertices, 0, dist, pred);
        meshShortestPathBetweenVertices(m, adj.vertices, 0, m.getNumVertices() - 1, path);
-       return Bytes().add(dist.data(), dist.size()).add(pred.data(), pred.size())
-           .add(path.data(), path.size()).s;
+       return Bytes()
+           .add(dist.data(), dist.size())
+           .add(pred.data(), pred.size())
+           .add(path.data(), path.size())
+           .s;
      }},
     {"line proximity", true,
      [](CompactMesh& m) {
@@ -507,7 +512,8 @@ Operation const kOperations[] = {
        // A vertex's coordinate on its first triangle.
        auto at = [&](int v) {
          int const* row = nullptr;
-         if (adj.tris.getRow(v, row) == 0) return MeshCoord(1, 0, 0, -1);
+         if (adj.tris.getRow(v, row) == 0)
+           return MeshCoord(1, 0, 0, -1);
          int const* t = m.getTrianglesRaw() + 3 * row[0];
          return MeshCoord(t[0] == v, t[1] == v, t[2] == v, row[0]);
        };
@@ -518,7 +524,8 @@ Operation const kOperations[] = {
        testing::internal::CaptureStdout();
        for (int i = 0; i < loops.size() && i < 4; ++i) {
          int const n = loops.getLength(i);
-         if (n < 2) continue;
+         if (n < 2)
+           continue;
          MeshCoord const from = at(loops.get(i, 0)), to = at(loops.get(i, n / 2));
          b.add(collar.getDistance(from, to, i, true));
          collar.getPoints(from, to, params, i, false, frames);
@@ -612,7 +619,8 @@ Operation const kOperations[] = {
        b.add(alg.compute(tol)).add(alg.getNumEdges()).add(alg.getNumVertices());
        b.add(alg.getOrientation().getWords(), alg.getOrientation().getNumWords());
        for (MeshLineTopology::EdgeIterator it(alg); it.isValid(); it.next())
-         b.add(it.edge->getBoundary()).add(it.edge->firstPoint->index)
+         b.add(it.edge->getBoundary())
+             .add(it.edge->firstPoint->index)
              .add(it.edge->secondPoint->index);
        return b.s;
      }},
@@ -847,17 +855,18 @@ Operation const kOperations[] = {
        m.getSelectedVertices() = BitVector(m.getNumVertices(), true);
        BoundingBox box;
        meshBoundingBox(m, box);
-       double const size = box.isValid() ? std::hypot(double(box[3]) - box[0], double(box[4]) - box[1],
-                                                      double(box[5]) - box[2])
-                                         : 1.0;
+       double const size = box.isValid()
+                               ? std::hypot(double(box[3]) - box[0], double(box[4]) - box[1],
+                                            double(box[5]) - box[2])
+                               : 1.0;
        double const tol = std::isfinite(size) && size > 0.0 ? 1e-6 * size : 1e-6;
        Bytes b;
-       std::deque<std::deque<MeshCoord> > const loop = {
+       std::deque<std::deque<MeshCoord>> const loop = {
            {MeshCoord(0.6, 0.2, 0.2, 0), MeshCoord(0.2, 0.6, 0.2, 0), MeshCoord(0.2, 0.2, 0.6, 0),
             MeshCoord(0.6, 0.2, 0.2, 0)}};
-       std::deque<std::deque<MeshCoord> > const round = {
-           {MeshCoord(1, 0, 0, 0), MeshCoord(0.5, 0.5, 0, 0), MeshCoord(0, 1, 0, 0), MeshCoord(0, 0.5, 0.5, 0),
-            MeshCoord(0, 0, 1, 0)}};
+       std::deque<std::deque<MeshCoord>> const round = {
+           {MeshCoord(1, 0, 0, 0), MeshCoord(0.5, 0.5, 0, 0), MeshCoord(0, 1, 0, 0),
+            MeshCoord(0, 0.5, 0.5, 0), MeshCoord(0, 0, 1, 0)}};
        for (auto const* curves : {&loop, &round}) {
          MeshAdjTris adj;
          meshAdjTris(m, adj);
@@ -898,8 +907,10 @@ Operation const kOperations[] = {
        std::vector<float> some = all;
        deviation.calculate(&m, shift, all.data(), false, false);
        deviation.calculate(&selected, shift, some.data(), true, true);
-       return Bytes().add(all.data(), static_cast<long>(all.size()))
-           .add(some.data(), static_cast<long>(some.size())).s;
+       return Bytes()
+           .add(all.data(), static_cast<long>(all.size()))
+           .add(some.data(), static_cast<long>(some.size()))
+           .s;
      }},
     {"MeshMassCalculator", true,
      [](CompactMesh& m) {
@@ -930,8 +941,8 @@ Operation const kOperations[] = {
        MeshManifoldResult result;
        meshManifold(m, adj, result);
        Bytes b;
-       b.add(result.badVertices.size()).add(result.badVertices.getWords(),
-                                             result.badVertices.getNumWords());
+       b.add(result.badVertices.size())
+           .add(result.badVertices.getWords(), result.badVertices.getNumWords());
        b.add(result.badEdges.data(), static_cast<long>(result.badEdges.size()));
        CompactMesh const before = m;
        meshMakeManifold(m);
@@ -1165,10 +1176,10 @@ Operation const kOperations[] = {
 };
 
 // The small real meshes; the large ones add time, not cases.
-char const* const kMeshes[] = {"cube-shuffled.obj",  "degtri_sliding.obj",
-                               "tetra_intersected_by_triangle.obj", "open_cube.obj",
-                               "torus_quad.obj",     "obj-cases/spider.obj",
-                               "elephant.obj"};
+char const* const kMeshes[] = {
+    "cube-shuffled.obj", "degtri_sliding.obj", "tetra_intersected_by_triangle.obj",
+    "open_cube.obj",     "torus_quad.obj",     "obj-cases/spider.obj",
+    "elephant.obj"};
 
 } // namespace
 

@@ -21,12 +21,12 @@ struct Polygons {
 };
 
 // Vertex i at points[i], faces over the given corners, half-edges paired.
-inline std::unique_ptr<zoGeom::TopoMesh> buildTopoMesh(Polygons const &p) {
+inline std::unique_ptr<zoGeom::TopoMesh> buildTopoMesh(Polygons const& p) {
   auto m = std::make_unique<zoGeom::TopoMesh>();
   std::vector<zoGeom::TopoMeshVertex> v;
-  for (auto const &q : p.points)
+  for (auto const& q : p.points)
     v.push_back(m->allocVertex(q));
-  for (auto const &f : p.faces) {
+  for (auto const& f : p.faces) {
     zo::vector<zoGeom::TopoMeshVertex> c;
     for (int i : f)
       c.push_back(v[i]);
@@ -37,7 +37,7 @@ inline std::unique_ptr<zoGeom::TopoMesh> buildTopoMesh(Polygons const &p) {
 }
 
 // The v and f lines of an OBJ file, polygons kept whole (1-based indices, /vt/vn parts ignored).
-inline bool readObjPolygons(std::string const &path, Polygons &p) {
+inline bool readObjPolygons(std::string const& path, Polygons& p) {
   std::ifstream in(path);
   if (!in)
     return false;
@@ -120,13 +120,13 @@ inline Polygons octahedron() {
 }
 
 // The i-th live vertex / face in list order.
-inline zoGeom::TopoMeshVertex nthVertex(zoGeom::TopoMesh const &m, int i) {
+inline zoGeom::TopoMeshVertex nthVertex(zoGeom::TopoMesh const& m, int i) {
   zoGeom::TopoMeshVertex v = m.firstVertex();
   while (i-- > 0)
     v = v.nextInList();
   return v;
 }
-inline zoGeom::TopoMeshFace nthFace(zoGeom::TopoMesh const &m, int i) {
+inline zoGeom::TopoMeshFace nthFace(zoGeom::TopoMesh const& m, int i) {
   zoGeom::TopoMeshFace f = m.firstFace();
   while (i-- > 0)
     f = f.nextInList();
@@ -134,7 +134,7 @@ inline zoGeom::TopoMeshFace nthFace(zoGeom::TopoMesh const &m, int i) {
 }
 
 // Every half-edge has a twin.
-inline bool isClosed(zoGeom::TopoMesh const &m) {
+inline bool isClosed(zoGeom::TopoMesh const& m) {
   for (zoGeom::TopoMeshEdge e = m.firstEdge(); e; e = e.nextInList())
     if (!e.twin())
       return false;

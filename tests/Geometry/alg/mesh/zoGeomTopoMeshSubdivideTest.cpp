@@ -24,14 +24,14 @@ using FaceMap = zo::map<TopoMeshFace, TopoMeshFace>;
 using EdgeMap = zo::map<TopoMeshEdge, TopoMeshEdge>;
 using VertexMap = zo::map<TopoMeshVertex, TopoMeshVertex>;
 
-double dist(Point const &a, Point const &b) { return (a - b).length(); }
+double dist(Point const& a, Point const& b) { return (a - b).length(); }
 
-void expectNear(Point const &a, Point const &b, double tol) {
+void expectNear(Point const& a, Point const& b, double tol) {
   EXPECT_LE(dist(a, b), tol) << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", "
                              << b.y << ", " << b.z << ")";
 }
 
-bool allQuads(TopoMesh const &m) {
+bool allQuads(TopoMesh const& m) {
   for (TopoMeshFace f = m.firstFace(); f; f = f.nextInList())
     if (f.numVertices() != 4)
       return false;
@@ -39,29 +39,29 @@ bool allQuads(TopoMesh const &m) {
 }
 
 // Undirected edge count: twin pairs once, boundary half-edges once.
-int edgeCount(TopoMesh const &m) {
+int edgeCount(TopoMesh const& m) {
   int n = 0;
   for (TopoMeshEdge e = m.firstEdge(); e; e = e.nextInList())
     n += !e.twin() || e < e.twin();
   return n;
 }
 
-std::vector<Point> positions(TopoMesh const &m) {
+std::vector<Point> positions(TopoMesh const& m) {
   std::vector<Point> p;
   for (TopoMeshVertex v = m.firstVertex(); v; v = v.nextInList())
     p.push_back(v.point());
   return p;
 }
 
-double extent(TopoMesh const &m) {
+double extent(TopoMesh const& m) {
   double e = 0;
   for (TopoMeshVertex v = m.firstVertex(); v; v = v.nextInList())
     e = std::max({e, std::fabs(v.point().x), std::fabs(v.point().y), std::fabs(v.point().z)});
   return e;
 }
 
-Point vertexPoint(FaceMap const &, VertexMap const &vm, TopoMeshVertex input) {
-  for (auto const &kv : vm)
+Point vertexPoint(FaceMap const&, VertexMap const& vm, TopoMeshVertex input) {
+  for (auto const& kv : vm)
     if (kv.second == input)
       return kv.first.point();
   return Point(NAN, NAN, NAN);
@@ -135,7 +135,7 @@ TEST(TopoMeshSubdivide, CubeClosedForms) {
   EXPECT_TRUE(corner);
   EXPECT_TRUE(edge);
   EXPECT_TRUE(face);
-  for (auto const &kv : vm)
+  for (auto const& kv : vm)
     for (int k = 0; k < 3; ++k)
       EXPECT_NEAR(std::fabs(kv.first.point()[k]), 5.0 / 9, 1e-15);
 }
@@ -176,7 +176,7 @@ TEST(TopoMeshSubdivide, PolygonsAndOpenGridBoundary) {
 TEST(TopoMeshSubdivide, CountsAndMapsOnRealMeshes) {
   ZO_REQUIRE_MESHES();
   struct Case {
-    char const *file;
+    char const* file;
     int levels;
   };
   for (Case c : {Case{"cube_quad.obj", 2}, Case{"torus_quad.obj", 2}, Case{"bunny.obj", 1}}) {
@@ -207,14 +207,14 @@ TEST(TopoMeshSubdivide, CountsAndMapsOnRealMeshes) {
     EXPECT_EQ(static_cast<long>(fm.size()), f);
     EXPECT_EQ(static_cast<int>(vm.size()), m->numVertices());
     zo::unordered_map<TopoMeshEdge, int> hits;
-    for (auto const &kv : em) {
+    for (auto const& kv : em) {
       ++hits[kv.second];
       EXPECT_EQ(fm.at(kv.first.face()), kv.second.face());
     }
     EXPECT_EQ(static_cast<int>(hits.size()), m->numEdges());
-    for (auto const &kv : hits)
+    for (auto const& kv : hits)
       EXPECT_EQ(kv.second, 1 << c.levels);
-    for (auto const &kv : fm)
+    for (auto const& kv : fm)
       EXPECT_EQ(kv.second.mesh(), m.get());
     EXPECT_EQ(zoTest::dumpTopoMesh(*m), before);
     EXPECT_EQ(notices.count(), 0);
@@ -230,7 +230,7 @@ TEST(TopoMeshSubdivide, AffineInvariance) {
   for (int i = 0; i < 12; ++i)
     a.m[i] = rows[i];
   Polygons q = p;
-  for (auto &pt : q.points)
+  for (auto& pt : q.points)
     pt = pt * a;
   auto mq = buildTopoMesh(q);
   std::unique_ptr<TopoMesh> r(computeSubdivMesh(*m, 2)), rq(computeSubdivMesh(*mq, 2));
@@ -321,14 +321,14 @@ TEST(TopoMeshSubdivideInPlace, OneQuad) {
   EXPECT_EQ(m->numFaces(), 4);
   EXPECT_FALSE(f0.isDeleted());
   EXPECT_EQ(fm.size(), 4u);
-  for (auto const &kv : fm)
+  for (auto const& kv : fm)
     EXPECT_EQ(kv.second, f0);
   EXPECT_EQ(vs.size(), 4u);
   for (int i = 0; i < 4; ++i)
     expectNear(nthVertex(*m, i).point(), p.points[i], 0);
   EXPECT_EQ(em.size(), 8u);
   zo::unordered_map<TopoMeshEdge, int> hits;
-  for (auto const &kv : em)
+  for (auto const& kv : em)
     ++hits[kv.second];
   for (TopoMeshEdge e : e0) {
     EXPECT_EQ(em.at(e), e);
@@ -340,7 +340,7 @@ TEST(TopoMeshSubdivideInPlace, OneQuad) {
   EXPECT_EQ(zoTest::dumpTopoMesh(*m), before);
   EXPECT_EQ(fm.size(), 4u);
   EXPECT_EQ(static_cast<int>(em.size()), m->numEdges());
-  for (auto const &kv : em)
+  for (auto const& kv : em)
     EXPECT_EQ(kv.first, kv.second);
   EXPECT_EQ(vs.size(), 9u);
 }
@@ -357,7 +357,7 @@ TEST(TopoMeshSubdivideInPlace, EqualsNewMeshForm) {
                  {-1, -1, 1},  {1, -1, 1},  {1, 1, 1},  {-1, 1, 1}};
   cube.faces = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
   cases.emplace_back("cube", cube);
-  for (auto const &c : cases) {
+  for (auto const& c : cases) {
     for (int levels : {1, 2}) {
       SCOPED_TRACE(c.first + " levels " + std::to_string(levels));
       auto m = buildTopoMesh(c.second);
@@ -381,9 +381,9 @@ TEST(TopoMeshSubdivideInPlace, EqualsNewMeshForm) {
       // Creation orders differ: each point must have its partner in the other mesh.
       std::vector<Point> a = positions(*m), b = positions(*full);
       double const tol = 1e-12 * extent(*full);
-      for (Point const &q : a) {
+      for (Point const& q : a) {
         double best = 1e300;
-        for (Point const &w : b)
+        for (Point const& w : b)
           best = std::min(best, dist(q, w));
         EXPECT_LE(best, tol);
       }
@@ -394,13 +394,13 @@ TEST(TopoMeshSubdivideInPlace, EqualsNewMeshForm) {
       for (auto f : fs0)
         EXPECT_FALSE(f.isDeleted());
       EXPECT_EQ(static_cast<int>(fm.size()), m->numFaces());
-      for (auto const &kv : fm)
+      for (auto const& kv : fm)
         EXPECT_TRUE(std::binary_search(fs0.begin(), fs0.end(), kv.second));
       zo::unordered_map<TopoMeshEdge, int> hits;
-      for (auto const &kv : em)
+      for (auto const& kv : em)
         ++hits[kv.second];
       EXPECT_EQ(hits.size(), es0.size());
-      for (auto const &kv : hits)
+      for (auto const& kv : hits)
         EXPECT_EQ(kv.second, 1 << levels);
       EXPECT_EQ(vset.size(), vs0.size());
     }
@@ -424,12 +424,12 @@ TEST(TopoMeshPartialSubdivide, OneInteriorVertex) {
   ASSERT_EQ(vm.size(), 1u);
   EXPECT_EQ(vm.begin()->second, v);
   expectNear(vm.begin()->first.point(), v.point(), 1e-15);
-  for (auto const &kv : fm) {
+  for (auto const& kv : fm) {
     TopoMeshFace const g = kv.second;
     EXPECT_EQ(g.mesh(), m.get());
     EXPECT_TRUE(g.adjacent(v));
   }
-  for (auto const &kv : em)
+  for (auto const& kv : em)
     EXPECT_EQ(kv.second.mesh(), m.get());
   EXPECT_EQ(em.size(), 8u);
 }
@@ -449,12 +449,12 @@ TEST(TopoMeshPartialSubdivide, CubeFaceMatchesFull) {
   ASSERT_TRUE(r && full);
   EXPECT_EQ(r->numFaces(), 12);
   zo::map<TopoMeshFace, int> perFace;
-  for (auto const &kv : fm)
+  for (auto const& kv : fm)
     ++perFace[kv.second];
   EXPECT_EQ(perFace.size(), 5u);
   EXPECT_EQ(perFace[f], 4);
   ASSERT_EQ(vm.size(), 4u);
-  for (auto const &kv : vm)
+  for (auto const& kv : vm)
     expectNear(kv.first.point(), vertexPoint(ffm, fvm, kv.second), 1e-15);
   // Two levels shrink the region but keep the face's corners.
   FaceMap fm2;
@@ -464,7 +464,7 @@ TEST(TopoMeshPartialSubdivide, CubeFaceMatchesFull) {
   ASSERT_TRUE(r2);
   EXPECT_EQ(zoTest::checkTopoMesh(*r2), "");
   EXPECT_EQ(vm2.size(), 4u);
-  for (auto const &kv : fm2)
+  for (auto const& kv : fm2)
     EXPECT_EQ(kv.second.mesh(), m.get());
 }
 
@@ -488,7 +488,7 @@ TEST(TopoMeshSubdivNormals, FlatGrid) {
   normals[other->firstVertex()] = zoLinear::Normal(1, 0, 0);
   computeSubdivMeshNormals(*m, normals);
   ASSERT_EQ(static_cast<int>(normals.size()), m->numVertices());
-  for (auto const &kv : normals) {
+  for (auto const& kv : normals) {
     if (kv.first.valence() == 0) {
       EXPECT_FALSE(kv.second.isValid());
       continue;
@@ -506,7 +506,7 @@ TEST(TopoMeshSubdivNormals, FlatGrid) {
 // four levels on, at vertices of valence 3, 4 and 5 (sign by orientation ignored).
 TEST(TopoMeshSubdivNormals, MatchFourLevelsOn) {
   ZO_REQUIRE_MESHES();
-  for (char const *file : {"cube_quad.obj", "torus_quad.obj"}) {
+  for (char const* file : {"cube_quad.obj", "torus_quad.obj"}) {
     SCOPED_TRACE(file);
     Polygons p;
     ASSERT_TRUE(readObjPolygons(zoTest::meshPath(file), p));
@@ -518,7 +518,7 @@ TEST(TopoMeshSubdivNormals, MatchFourLevelsOn) {
     VertexMap vm;
     std::unique_ptr<TopoMesh> r(computeSubdivMesh(*m, 4, fm, em, vm));
     ASSERT_TRUE(r);
-    for (auto const &kv : vm) {
+    for (auto const& kv : vm) {
       zoLinear::Vector s;
       for (TopoMeshEdgeVertexIterator it(kv.first); TopoMeshEdge h = it.next();) {
         // Area-weighted normal of the ring face.
@@ -542,7 +542,7 @@ TEST(TopoMeshSubdivNormals, MatchFourLevelsOn) {
 // of three triangles (one left twinless), a torus, and the two fallback cases.
 TEST(TopoMeshSubdivide, PairingMatchesMeshTwin) {
   struct Case {
-    char const *name;
+    char const* name;
     Polygons p;
     bool constructed;
   };
@@ -561,7 +561,7 @@ TEST(TopoMeshSubdivide, PairingMatchesMeshTwin) {
   std::vector<Case> cases = {
       {"mixed", mixedPatch(), true},    {"bow-tie", bow, true},          {"fin", fin, true},
       {"torus", quadTorus(5, 4), true}, {"same direction", same, false}, {"folded", folded, false}};
-  for (auto const &c : cases) {
+  for (auto const& c : cases) {
     SCOPED_TRACE(c.name);
     auto m = buildTopoMesh(c.p);
     std::unique_ptr<TopoMesh> r;

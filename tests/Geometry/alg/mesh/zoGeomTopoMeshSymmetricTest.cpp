@@ -14,9 +14,9 @@ using zoLinear::Point;
 
 namespace {
 
-int countKind(zo::unordered_map<TopoMeshEntity, TopoMeshEntity> const &m, int kind) {
+int countKind(zo::unordered_map<TopoMeshEntity, TopoMeshEntity> const& m, int kind) {
   int n = 0;
-  for (auto const &kv : m)
+  for (auto const& kv : m)
     n += kv.first.kind() == kind;
   return n;
 }
@@ -41,7 +41,7 @@ TEST(TopoMeshSymmetric, OctahedronThroughItsCentre) {
   EXPECT_EQ(countKind(mirrors, TopoMeshEntity::Vertex), 5);
   EXPECT_EQ(countKind(mirrors, TopoMeshEntity::Face), 4);
   EXPECT_EQ(mirrors.size(), 9u);
-  for (auto const &kv : mirrors)
+  for (auto const& kv : mirrors)
     if (kv.first.kind() == TopoMeshEntity::Vertex) {
       Point const p = kv.first.asVertex().point(), q = kv.second.asVertex().point();
       EXPECT_NEAR(q.x, p.x, 1e-15);
@@ -70,7 +70,7 @@ TEST(TopoMeshSymmetric, InFrontAndCopies) {
   EXPECT_EQ(copy->numFaces(), 16);
   EXPECT_TRUE(isClosed(*copy));
   EXPECT_EQ(zoTest::eulerCharacteristic(*copy), 4);
-  for (auto const &kv : mirrors)
+  for (auto const& kv : mirrors)
     EXPECT_EQ(kv.first.mesh(), copy.get());
 }
 
@@ -98,7 +98,7 @@ TEST(TopoMeshSymmetric, Symmetricable) {
 TEST(TopoMeshSymmetric, EveryLoopJoined) {
   Polygons g = quadGrid(3, 3);
   g.faces.erase(g.faces.begin() + 4);
-  for (auto &p : g.points)
+  for (auto& p : g.points)
     p = Point(1, p.x, p.y);
   auto m = buildTopoMesh(g);
   makeSymmetric(*m, Plane(Point(0, 0, 0), Normal(1, 0, 0)));
@@ -127,7 +127,7 @@ TEST(TopoMeshSymmetric, LoopsSharingAVertex) {
 // and the outer loop (24 edges) is joined: 36 + 32 + 24 faces.
 TEST(TopoMeshSymmetric, SymmetricableStripIsOneRingWide) {
   Polygons g = quadGrid(6, 6);
-  for (auto &q : g.points)
+  for (auto& q : g.points)
     q = Point(1, q.x, q.y);
   auto m = buildTopoMesh(g);
   zo::unordered_set<TopoMeshVertex> removed;

@@ -64,4 +64,4 @@ TEST(VisitStamps, WrapsAsUnsigned) {
   }
 }
 
-}  // namespace
+} // namespace

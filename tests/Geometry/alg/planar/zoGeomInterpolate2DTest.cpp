@@ -36,7 +36,7 @@ TEST(FltInterpolate2D, StepsAlongSegmentsAndAcrossTheCorner) {
     FltInterpolate2D w(continuous);
     w.add_point({0, 0});
     Point2Flt p;
-    EXPECT_FALSE(w.interpolate(3.0f, p, nullptr));  // one point: nothing yet
+    EXPECT_FALSE(w.interpolate(3.0f, p, nullptr)); // one point: nothing yet
     w.add_point({10, 0});
     std::vector<Out> o = pullAll(w, 3.0f);
     ASSERT_EQ(o.size(), 4u);
@@ -142,7 +142,7 @@ TEST(FltInterpolate2D, NonPositiveStepGivesFalseAndChangesNothing) {
   Point2Flt p;
   for (float step : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN()})
     EXPECT_FALSE(w.interpolate(step, p, nullptr));
-  EXPECT_EQ(pullAll(w, 0.5f).size(), 3u);  // 0, 0.5, 1: the refusals consumed nothing
+  EXPECT_EQ(pullAll(w, 0.5f).size(), 3u); // 0, 0.5, 1: the refusals consumed nothing
 }
 
 TEST(FltInterpolate2D, ZeroLengthSegmentHasNoDirection) {
@@ -284,4 +284,4 @@ TEST(SmoothInterpolate2D, SteplessFormReturnsTheSmoothedPoints) {
     EXPECT_EQ(got[i], expect[i]) << i;
 }
 
-}  // namespace
+} // namespace

@@ -28,7 +28,7 @@ TEST(InterpolateAlg, ParabolaThroughFourPoints) {
   EXPECT_NEAR(evalAt(p, InterpolateAlg::eNewton, 2.5), 6.25, 1e-12);
   EXPECT_NEAR(evalAt(p, InterpolateAlg::eLinear, 2.5), 6.5, 1e-12);
   EXPECT_NEAR(evalAt(p, InterpolateAlg::eSpline, 2.5), 6.25, 1e-12);
-  EXPECT_NEAR(evalAt(p, static_cast<Hint>(17), 2.5), 6.25, 1e-12);  // any other value: spline
+  EXPECT_NEAR(evalAt(p, static_cast<Hint>(17), 2.5), 6.25, 1e-12); // any other value: spline
 }
 
 // The last piece, from (1, 1) to (2, 0), extends to x = 3: 0 - 1 = -1; the first to x = -1.
@@ -97,15 +97,15 @@ TEST(InterpolateAlg, SplinesReproduceCubics) {
 
     InterpolateAlg::cubic_nak(n, x.data(), y.data(), b.data(), c.data(), d.data());
     for (double t : probes)
-      EXPECT_NEAR(InterpolateAlg::spline_eval(n, x.data(), y.data(), b.data(), c.data(),
-                                              d.data(), t),
-                  f(t), 1e-9 * (1 + std::fabs(f(t))));
+      EXPECT_NEAR(
+          InterpolateAlg::spline_eval(n, x.data(), y.data(), b.data(), c.data(), d.data(), t), f(t),
+          1e-9 * (1 + std::fabs(f(t))));
     InterpolateAlg::cubic_clamped(n, x.data(), y.data(), b.data(), c.data(), d.data(),
                                   f.slope(x[0]), f.slope(x.back()));
     for (double t : probes)
-      EXPECT_NEAR(InterpolateAlg::spline_eval(n, x.data(), y.data(), b.data(), c.data(),
-                                              d.data(), t),
-                  f(t), 1e-9 * (1 + std::fabs(f(t))));
+      EXPECT_NEAR(
+          InterpolateAlg::spline_eval(n, x.data(), y.data(), b.data(), c.data(), d.data(), t), f(t),
+          1e-9 * (1 + std::fabs(f(t))));
     // The clamped spline through two points is the cubic Hermite piece.
     InterpolateAlg::cubic_clamped(2, x.data(), y.data(), b.data(), c.data(), d.data(),
                                   f.slope(x[0]), f.slope(x[1]));
@@ -124,9 +124,9 @@ TEST(InterpolateAlg, SplinesReproduceCubics) {
     }
     InterpolateAlg::cubic_nak(n, xf.data(), yf.data(), b.data(), c.data(), d.data());
     for (double t : probes)
-      EXPECT_DOUBLE_EQ(alg.evaluate(t), InterpolateAlg::spline_eval(n, xf.data(), yf.data(),
-                                                                    b.data(), c.data(), d.data(),
-                                                                    t));
+      EXPECT_DOUBLE_EQ(
+          alg.evaluate(t),
+          InterpolateAlg::spline_eval(n, xf.data(), yf.data(), b.data(), c.data(), d.data(), t));
   }
 }
 
@@ -222,4 +222,4 @@ TEST(InterpolateAlg, ClassLevelOperationsRefuseTooFewPoints) {
   EXPECT_TRUE(std::isnan(InterpolateAlg::neville(3, nullptr, y, 1)));
 }
 
-}  // namespace
+} // namespace

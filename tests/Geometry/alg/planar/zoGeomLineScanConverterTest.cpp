@@ -138,4 +138,4 @@ TEST(LineScanConverter, DegenerateInput) {
     EXPECT_EQ(x.t, 0.0);
 }
 
-}  // namespace
+} // namespace

@@ -89,8 +89,8 @@ TEST(MergeSegments, SmallFixtures) {
 
 // The chain grows at its front first: from the middle segment of a run, both directions.
 TEST(MergeSegments, GrowsBothEnds) {
-  Lines const out = merge({seg(1, 0, 0, 2, 0, 0), seg(3, 0, 0, 2, 0, 0), seg(0, 0, 0, 1, 0, 0)},
-                          0.1f);
+  Lines const out =
+      merge({seg(1, 0, 0, 2, 0, 0), seg(3, 0, 0, 2, 0, 0), seg(0, 0, 0, 1, 0, 0)}, 0.1f);
   ASSERT_EQ(out.size(), 1u);
   expectPoints(*out[0], {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}});
 }
@@ -110,12 +110,11 @@ std::vector<Segment> boundaryEdges(zoGeom::CompactMesh const& m, double& shortes
   for (auto const& e : uses)
     if (e.second == 1) {
       out.emplace_back(v + 3 * e.first.first, v + 3 * e.first.second);
-      shortest = std::min(shortest, zoLinear::distance(Point(v[3 * e.first.first],
-                                                             v[3 * e.first.first + 1],
-                                                             v[3 * e.first.first + 2]),
-                                                       Point(v[3 * e.first.second],
-                                                             v[3 * e.first.second + 1],
-                                                             v[3 * e.first.second + 2])));
+      shortest = std::min(
+          shortest,
+          zoLinear::distance(
+              Point(v[3 * e.first.first], v[3 * e.first.first + 1], v[3 * e.first.first + 2]),
+              Point(v[3 * e.first.second], v[3 * e.first.second + 1], v[3 * e.first.second + 2])));
     }
   return out;
 }
@@ -137,7 +136,7 @@ TEST(MergeSegments, MeshBoundariesChainIntoClosedLoops) {
     std::vector<Segment> edges = boundaryEdges(m, shortest);
     ASSERT_EQ(edges.size(), c.edges);
     std::shuffle(edges.begin(), edges.end(), rng);
-    std::map<std::vector<float>, int> count;  // segment, ends in sorted order -> uses
+    std::map<std::vector<float>, int> count; // segment, ends in sorted order -> uses
     auto key = [](float const* p, float const* q) {
       std::vector<float> a(p, p + 3), b(q, q + 3);
       if (b < a)
@@ -176,4 +175,4 @@ TEST(MergeSegments, MeshBoundariesChainIntoClosedLoops) {
   }
 }
 
-}  // namespace
+} // namespace

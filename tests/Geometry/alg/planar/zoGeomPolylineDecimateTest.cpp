@@ -110,7 +110,7 @@ TEST(Decimate, MatchesBruteForceGreedyOnRandomPolylines) {
       pts.emplace_back(scale * (i + 0.3 * noise(rng)), scale * 0.5 * noise(rng),
                        scale * 0.2 * noise(rng));
     if (trial % 4 == 0)
-      pts.back() = pts.front();  // closed: the last chord may join two equal points
+      pts.back() = pts.front(); // closed: the last chord may join two equal points
     double const tol = scale * (0.2 + 0.02 * trial);
     Polyline p = makePolyline(pts);
     zoGeom::decimate(p, tol);
@@ -161,4 +161,4 @@ TEST(Decimate, NonFiniteVertexKeepsItsNeighbourhoodOnly) {
   EXPECT_EQ(keptIndices(p), (std::vector<int>{0, 10, 11, 12, 20}));
 }
 
-}  // namespace
+} // namespace

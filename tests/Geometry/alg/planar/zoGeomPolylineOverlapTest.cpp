@@ -156,7 +156,7 @@ TEST(Overlap, CacheFollowsItsPolyline) {
   EXPECT_FALSE(run(a, b, 0.1, 0.01, false, &cache).found);
   // b moves onto a: the cache, now bound to b, must rebuild its boxes.
   zoLinear::AffineMatrix m;
-  m.m[10] = -30;  // translation row
+  m.m[10] = -30; // translation row
   zoGeom::polylineTransform(b, m);
   Result const r = run(a, b, 0.1, 0.01, false, &cache);
   ASSERT_TRUE(r.found);
@@ -205,4 +205,4 @@ TEST(Overlap, LongWavyCurvesMatchAcrossResolutions) {
   }
 }
 
-}  // namespace
+} // namespace

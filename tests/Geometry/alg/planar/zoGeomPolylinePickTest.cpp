@@ -41,11 +41,11 @@ TEST(PolylineIntersectPt, RayFixtures) {
   ASSERT_TRUE(pick.intersect(ParamLine({13, 4, 1}, Vector(0, -1, 0)), s, t));
   EXPECT_EQ(t, 10);
   // In view of the identity projection: only points within [-1, 1]^3 pass.
-  ASSERT_TRUE(pick.intersect(ParamLine({0.5, 0.5, 0}, Vector(0, 0, 1)), zoLinear::ProjMatrix(),
-                             s, t));
+  ASSERT_TRUE(
+      pick.intersect(ParamLine({0.5, 0.5, 0}, Vector(0, 0, 1)), zoLinear::ProjMatrix(), s, t));
   EXPECT_NEAR(t, 0.5, 1e-12);
-  EXPECT_FALSE(pick.intersect(ParamLine({5, 0.5, 0}, Vector(0, 0, 1)), zoLinear::ProjMatrix(),
-                              s, t));
+  EXPECT_FALSE(
+      pick.intersect(ParamLine({5, 0.5, 0}, Vector(0, 0, 1)), zoLinear::ProjMatrix(), s, t));
 }
 
 // A random 3D polyline against dense samples: the picked point is as near the ray's line as
@@ -145,8 +145,8 @@ TEST(PolylineProjectPt, UnboundAndShortPolylines) {
     double s = 0, t = 0;
     Point x;
     EXPECT_FALSE(p->intersect(ParamLine({0, 0, 1}, Vector(0, 0, -1)), s, t));
-    EXPECT_FALSE(p->intersect(zoLinear::Plane({0, 0, 0}, zoLinear::Normal(0, 0, 1)), t, x,
-                              nullptr));
+    EXPECT_FALSE(
+        p->intersect(zoLinear::Plane({0, 0, 0}, zoLinear::Normal(0, 0, 1)), t, x, nullptr));
   }
 }
 
@@ -158,8 +158,8 @@ TEST(PolylineProjectPt, AdjustMovesSeamParameters) {
     double t, u;
     bool moved;
     double t2, u2;
-  } const cases[] = {{0, 9, true, 10, 9},  {8, 0, true, 8, 10},     {3, 4, false, 3, 4},
-                     {0, 10, false, 0, 10}, {10, 2, true, 0, 2},   {0, 5, true, 10, 5}};
+  } const cases[] = {{0, 9, true, 10, 9},   {8, 0, true, 8, 10}, {3, 4, false, 3, 4},
+                     {0, 10, false, 0, 10}, {10, 2, true, 0, 2}, {0, 5, true, 10, 5}};
   for (Case const& c : cases) {
     double t = c.t, u = c.u;
     EXPECT_EQ(p.adjust(t, u), c.moved) << c.t << " " << c.u;
@@ -174,7 +174,7 @@ TEST(PolylineProjectPt, AdjustMovesSeamParameters) {
 TEST(PolylineTransform, MovesVerticesKeepsParametersAndNotifies) {
   Polyline p(std::vector<Point>{{1, 0, 0}, {0, 1, 0}}, {3, 8});
   zoLinear::AffineMatrix m(2.0);
-  m.m[9] = 1;  // then x + 1
+  m.m[9] = 1; // then x + 1
   unsigned const before = p.getModificationCount();
   zoGeom::polylineTransform(p, m);
   EXPECT_EQ(p.getVertex(0).pos, Point(3, 0, 0));
@@ -186,4 +186,4 @@ TEST(PolylineTransform, MovesVerticesKeepsParametersAndNotifies) {
   EXPECT_EQ(empty.getModificationCount(), 1u);
 }
 
-}  // namespace
+} // namespace

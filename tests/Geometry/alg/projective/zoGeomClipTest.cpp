@@ -138,8 +138,8 @@ TEST(ClipPolygon, RandomTrianglesStayOnTheirPlaneAndInTheBox) {
       double const tol = 1e-9;
       EXPECT_TRUE(x >= box.xmin - tol && x <= box.xmax + tol && y >= box.ymin - tol &&
                   y <= box.ymax + tol && z >= box.zmin - tol && z <= box.zmax + tol);
-      double const d = (n[0] * (x - c[0][0] / w) + n[1] * (y - c[0][1] / w) +
-                        n[2] * (z - c[0][2] / w)) / nl;
+      double const d =
+          (n[0] * (x - c[0][0] / w) + n[1] * (y - c[0][1] / w) + n[2] * (z - c[0][2] / w)) / nl;
       EXPECT_NEAR(d, 0.0, 1e-9);
     }
   }
@@ -181,11 +181,8 @@ TEST(Clip, ClassificationOfVertexSets) {
     std::vector<float> points;
     int expected;
   } const cases[] = {
-      {{0, 0, 0}, 2},
-      {{2, 0, 0, 3, 0, 0}, 0},
-      {{2, 0, 0, -2, 0, 0}, 1},
-      {{}, 0},
-      {{2, 2, 0, 0.5f, 0.5f, 0.5f}, 2},
+      {{0, 0, 0}, 2}, {{2, 0, 0, 3, 0, 0}, 0},          {{2, 0, 0, -2, 0, 0}, 1},
+      {{}, 0},        {{2, 2, 0, 0.5f, 0.5f, 0.5f}, 2},
   };
   for (Case const& c : cases) {
     int const n = static_cast<int>(c.points.size() / 3);
@@ -255,7 +252,7 @@ TEST(Clip, StripsSegmentsAndMeshEdges) {
   zoGeom::Clip::LineAlgorithm la;
   la.setLineFunc(&Reported::cb, &rep);
   EXPECT_TRUE(la.evaluateStrip(strip, 4, id));
-  EXPECT_EQ(rep.segments.size(), 2u);  // 0-1 inside, 1-2 leaves; 2-3 shares y > 1
+  EXPECT_EQ(rep.segments.size(), 2u); // 0-1 inside, 1-2 leaves; 2-3 shares y > 1
   EXPECT_EQ(la.getStripSegment(), 2);
   // An odd last point is not a segment: an inside point alone shows nothing.
   float const odd[9] = {3, 0, 0, 4, 0, 0, 0, 0, 0};
@@ -273,8 +270,8 @@ TEST(Clip, StripsSegmentsAndMeshEdges) {
   rep.segments.clear();
   EXPECT_TRUE(la.evaluateMesh(mesh, id));
   ASSERT_EQ(rep.segments.size(), 2u);
-  EXPECT_EQ(rep.segments[0].second.x, 0.5);  // (0, 1)
-  EXPECT_EQ(rep.segments[1].first.x, 0.5);   // (1, 3)
+  EXPECT_EQ(rep.segments[0].second.x, 0.5); // (0, 1)
+  EXPECT_EQ(rep.segments[1].first.x, 0.5);  // (1, 3)
   EXPECT_TRUE(plain.evaluateMesh(mesh, id));
   zoGeom::CompactMesh empty;
   EXPECT_FALSE(la.evaluateMesh(empty, id));
@@ -312,7 +309,7 @@ TEST(Clip, TrianglesAreFannedWithTheirUVsAndCanBeStopped) {
   fans.alg = &ta;
   ta.setTriangleFunc(&Fans::cb, &fans);
   EXPECT_TRUE(ta.evaluateMesh(mesh, id));
-  ASSERT_EQ(fans.corners.size(), 9u);  // 2 fan triangles, then the inside one
+  ASSERT_EQ(fans.corners.size(), 9u); // 2 fan triangles, then the inside one
   for (std::size_t k = 0; k < 6; ++k) {
     EXPECT_LE(fans.corners[k].x, 1.0);
     EXPECT_NEAR(fans.uvs[k].u, fans.corners[k].x / 2, 1e-6);
@@ -342,9 +339,9 @@ TEST(Clip, CullingDecidesTheResultUntilTheHostCullsAgain) {
   zoGeom::Clip::TriangleAlgorithm ta;
   zoLinear::PointFlt const a(0, 0, 0), b(1, 0, 0), c(0, 1, 0);
   ta.setCullFaces(false, true);
-  EXPECT_FALSE(ta.cullFace(a, b, c));  // counter-clockwise: front
+  EXPECT_FALSE(ta.cullFace(a, b, c)); // counter-clockwise: front
   EXPECT_TRUE(ta.isLastFrontFacing());
-  EXPECT_TRUE(ta.cullFace(a, c, b));  // clockwise: back, culled
+  EXPECT_TRUE(ta.cullFace(a, c, b)); // clockwise: back, culled
   EXPECT_FALSE(ta.isLastFrontFacing());
   ta.setClockwiseFront(true);
   EXPECT_FALSE(ta.cullFace(a, c, b));

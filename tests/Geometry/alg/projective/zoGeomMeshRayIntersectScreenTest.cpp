@@ -101,7 +101,7 @@ TEST(MeshRayIntersectScreen, EveryFormMatchesBruteForceOnTheBunny) {
       hi[k] = std::fmax(hi[k], v[3 * i + k]);
     }
   float const cx = (lo[0] + hi[0]) / 2, cy = (lo[1] + hi[1]) / 2;
-  float const s = 400.0f / (hi[0] - lo[0]);  // the bunny is 400 pixels wide
+  float const s = 400.0f / (hi[0] - lo[0]); // the bunny is 400 pixels wide
   ProjMatrixFlt const m = screen(s, cx, cy);
   // Strips of one triangle each: triangle k of the strips is triangle k of the mesh.
   zoGeom::MeshSequenceShort strips;
@@ -167,12 +167,12 @@ TEST(MeshRayIntersectScreen, TiesGoToTheLowestIndexAcrossChunks) {
   for (int k = 0; k < 20000; ++k)
     tris.insert(tris.end(), {0, 1, 2});
   tris[0] = 0;
-  tris[1] = 0;  // triangle 0 is (a, a, b): skipped
+  tris[1] = 0; // triangle 0 is (a, a, b): skipped
   for (int threads : {1, 3, 8}) {
     zoUtil::ThreadPool::setSharedThreadCount(threads);
-    MeshCoord const c = zoGeom::meshRayIntersectScreen(
-        v.data(), 3, tris.data(), 20000, ProjMatrixFlt(), 0, 0, 1,
-        ParamLine(Point(0, 0, 5), Vector(0, 0, -1)));
+    MeshCoord const c =
+        zoGeom::meshRayIntersectScreen(v.data(), 3, tris.data(), 20000, ProjMatrixFlt(), 0, 0, 1,
+                                       ParamLine(Point(0, 0, 5), Vector(0, 0, -1)));
     EXPECT_EQ(c.triangle, 1) << threads;
     // The hit point (0, 0): weights (0.25, 0.25, 0.5) of (-1,-1), (1,-1), (0,1).
     EXPECT_NEAR(c.weights[0], 0.25, 1e-12);
@@ -209,10 +209,10 @@ TEST(MeshRayIntersectScreen, MissesAndBadInput) {
   // overflow.
   int const bad[9] = {0, 1, 9, -1, 1, 2, 0, 1, 0};
   EXPECT_EQ(zoGeom::meshRayIntersectScreen(v.data(), 3, bad, 3, id, 0, 0, 1, down).triangle, -1);
-  EXPECT_EQ(zoGeom::meshRayIntersectScreen(v.data(), 3, tri, 1, id, INT32_MAX, INT32_MIN,
-                                           INT32_MAX, down)
-                .triangle,
-            0);
+  EXPECT_EQ(
+      zoGeom::meshRayIntersectScreen(v.data(), 3, tri, 1, id, INT32_MAX, INT32_MIN, INT32_MAX, down)
+          .triangle,
+      0);
   // Strips: a stride below 3 hits nothing; 4 floats per vertex reads the right corners.
   zoGeom::MeshSequenceShort strip;
   strip.resize(3, 1);
@@ -222,10 +222,12 @@ TEST(MeshRayIntersectScreen, MissesAndBadInput) {
   strip.getLengths()[0] = 3;
   strip.clearStripStarts();
   double t = 0;
-  EXPECT_EQ(zoGeom::meshRayIntersectScreen(v.data(), 3, 2, strip, id, 0, 0, 1, down, t).triangle, -1);
+  EXPECT_EQ(zoGeom::meshRayIntersectScreen(v.data(), 3, 2, strip, id, 0, 0, 1, down, t).triangle,
+            -1);
   EXPECT_EQ(t, DBL_MAX);
   std::vector<float> v4 = {-1, -1, 0, 9, 1, -1, 0, 9, 0, 1, 0, 9};
-  EXPECT_EQ(zoGeom::meshRayIntersectScreen(v4.data(), 3, 4, strip, id, 0, 0, 1, down, t).triangle, 0);
+  EXPECT_EQ(zoGeom::meshRayIntersectScreen(v4.data(), 3, 4, strip, id, 0, 0, 1, down, t).triangle,
+            0);
   EXPECT_DOUBLE_EQ(t, 5.0);
   zo::vector<double> ts(3, 1.0);
   zo::vector<MeshCoord> coords(3);

@@ -49,7 +49,8 @@ TEST(MeshScanConverter, ThreeByThreeGridReportsTheHypotenuseSample) {
     EXPECT_NEAR(s.b, s.i * 0.5f, 1e-6f);
     EXPECT_NEAR(s.c, s.j * 0.5f, 1e-6f);
   }
-  std::vector<std::pair<int, int>> const expected = {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {0, 2}};
+  std::vector<std::pair<int, int>> const expected = {{0, 0}, {1, 0}, {2, 0},
+                                                     {0, 1}, {1, 1}, {0, 2}};
   EXPECT_EQ(got, expected);
   ASSERT_EQ(c.boxes.size(), 1u);
   EXPECT_EQ(c.boxes[0], std::make_pair(3, 3));
@@ -69,23 +70,26 @@ TEST(MeshScanConverter, MarginPullsSamplesInward) {
 TEST(MeshScanConverter, RejectionsDegeneraciesAndAMissingCallback) {
   Collector c;
   MeshScanConverter sc = withCollector(5, 5, 0.0f, c);
-  EXPECT_EQ(sc.scanTriangle(MeshVertex(0, 1.1f, 0), MeshVertex(1, 1.2f, 0), MeshVertex(0, 2, 0)), 0);
+  EXPECT_EQ(sc.scanTriangle(MeshVertex(0, 1.1f, 0), MeshVertex(1, 1.2f, 0), MeshVertex(0, 2, 0)),
+            0);
   EXPECT_TRUE(c.boxes.empty());
   float const nan = std::nanf("");
   EXPECT_EQ(sc.scanTriangle(MeshVertex(nan, 0, 0), MeshVertex(1, 0, 0), MeshVertex(0, 1, 0)), 0);
   EXPECT_TRUE(c.boxes.empty());
   // Collinear corners: no sample, but the box is reported.
-  EXPECT_EQ(sc.scanTriangle(MeshVertex(0, 0, 0), MeshVertex(0.5f, 0.5f, 0), MeshVertex(1, 1, 0)), 0);
+  EXPECT_EQ(sc.scanTriangle(MeshVertex(0, 0, 0), MeshVertex(0.5f, 0.5f, 0), MeshVertex(1, 1, 0)),
+            0);
   EXPECT_EQ(c.boxes.size(), 1u);
   EXPECT_TRUE(c.samples.empty());
   // Partly outside: clipped to the grid.
   EXPECT_EQ(sc.scanTriangle(MeshVertex(-1, -1, 0), MeshVertex(3, -1, 0), MeshVertex(-1, 3, 0)), 25);
 
   MeshScanConverter counting(3, 3, 0.0f);
-  EXPECT_EQ(counting.scanTriangle(MeshVertex(0, 0, 0), MeshVertex(1, 0, 0), MeshVertex(0, 1, 0)), 6);
-  for (auto const& g : {std::make_tuple(0, 3, 0.0f), std::make_tuple(3, -2, 0.0f),
-                        std::make_tuple(1, 1, 0.0f), std::make_tuple(3, 3, nan),
-                        std::make_tuple(3, 3, -5.0f)}) {
+  EXPECT_EQ(counting.scanTriangle(MeshVertex(0, 0, 0), MeshVertex(1, 0, 0), MeshVertex(0, 1, 0)),
+            6);
+  for (auto const& g :
+       {std::make_tuple(0, 3, 0.0f), std::make_tuple(3, -2, 0.0f), std::make_tuple(1, 1, 0.0f),
+        std::make_tuple(3, 3, nan), std::make_tuple(3, 3, -5.0f)}) {
     MeshScanConverter bad(std::get<0>(g), std::get<1>(g), std::get<2>(g));
     EXPECT_EQ(bad.scanTriangle(MeshVertex(0, 0, 0), MeshVertex(1, 0, 0), MeshVertex(0, 1, 0)), 0);
   }
@@ -117,7 +121,7 @@ void checkAgainstBruteForce(int width, int height, float margin, unsigned seed) 
   double const sx = width - 1 + 2.0 * margin, sy = height - 1 + 2.0 * margin;
   for (int trial = 0; trial < 300; ++trial) {
     MeshVertex a(u(rng), u(rng), 0), b, c;
-    if (trial % 3 == 0) {  // small triangles
+    if (trial % 3 == 0) { // small triangles
       b = MeshVertex(a.x + small(rng), a.y + small(rng), 0);
       c = MeshVertex(a.x + small(rng), a.y + small(rng), 0);
     } else {
@@ -149,7 +153,7 @@ void checkAgainstBruteForce(int width, int height, float margin, unsigned seed) 
         int const k = hit[j * width + i];
         double const tol = 1e-3;
         if (std::fabs(den) < 1e-3)
-          continue;  // nearly degenerate in grid units: either answer is right
+          continue; // nearly degenerate in grid units: either answer is right
         if (inner > tol) {
           ASSERT_GE(k, 0) << "missed sample " << i << "," << j << " trial " << trial;
           EXPECT_NEAR(col.samples[k].b, wb, 1e-3);

@@ -55,15 +55,16 @@ void fillBreakdownMatrix(SparseMatrix& a) {
         a.addToElement(i, j, v[i][j]);
 }
 
-}  // namespace
+} // namespace
 
 TEST(ConjugateGradient, StatusIsDoneForEveryCodeButContinue) {
   struct Case {
     Code code;
     bool done;
-  } const cases[] = {{ConjugateGradient::Continue, false},      {ConjugateGradient::Converged, true},
-                     {ConjugateGradient::IterationLimit, true}, {ConjugateGradient::CurvatureTooSmall, true},
-                     {ConjugateGradient::RhoTooSmall, true},    {ConjugateGradient::NegativeCurvature, true}};
+  } const cases[] = {
+      {ConjugateGradient::Continue, false},      {ConjugateGradient::Converged, true},
+      {ConjugateGradient::IterationLimit, true}, {ConjugateGradient::CurvatureTooSmall, true},
+      {ConjugateGradient::RhoTooSmall, true},    {ConjugateGradient::NegativeCurvature, true}};
   for (Case const& c : cases) {
     ConjugateGradient::Status s(c.code);
     EXPECT_EQ(s.isDone(), c.done) << c.code;

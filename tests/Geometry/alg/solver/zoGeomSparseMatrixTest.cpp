@@ -23,14 +23,14 @@ std::string captureCout(SparseMatrix const& m) {
   return out.str();
 }
 
-}  // namespace
+} // namespace
 
 TEST(SparseMatrix, AddLookupAndCount) {
   SparseMatrix m(3);
   m.addToElement(1, 2, 1.5);
   m.addToElement(1, 0, 2.0);
-  m.addToElement(1, 2, -1.5);  // the same position: one entry, now 0
-  EXPECT_EQ(m.nnz(), 2);       // the zero entry stays stored
+  m.addToElement(1, 2, -1.5); // the same position: one entry, now 0
+  EXPECT_EQ(m.nnz(), 2);      // the zero entry stays stored
   double v = 7.0;
   EXPECT_TRUE(m.getElement(1, 2, v));
   EXPECT_EQ(v, 0.0);
@@ -120,7 +120,7 @@ TEST(NVector, SumsRunFromTheLastIndexDown) {
   NVector y(3);
   y.setToVectorPlusScalarTimesVector(a, 2.0, ones);
   EXPECT_EQ(y[0], 3.0);
-  y.setToVectorPlusScalarTimesVector(y, -1.0, ones);  // in place
+  y.setToVectorPlusScalarTimesVector(y, -1.0, ones); // in place
   EXPECT_EQ(y[0], 2.0);
 
   NVector n(3);
@@ -137,19 +137,19 @@ TEST(SparseMatrix, CopyWithRemovalMatchesDenseReference) {
   int const n = 9;
   SparseMatrix m(n);
   zoTest::fillRandomSpd(m, 4, 0.5, false, 11u);
-  m.addToElement(2, 7, 0.25);  // not symmetric: rows and columns must not be swapped
+  m.addToElement(2, 7, 0.25); // not symmetric: rows and columns must not be swapped
 
   struct Case {
     std::vector<int> removed;
-    std::vector<int> effective;  // distinct, in range, sorted
-    bool outOfRange = false;     // asserts in debug builds
+    std::vector<int> effective; // distinct, in range, sorted
+    bool outOfRange = false;    // asserts in debug builds
   };
   std::vector<Case> const cases = {
       {{}, {}},
       {{4}, {4}},
       {{8, 0, 3}, {0, 3, 8}},
-      {{5, 1, 5}, {1, 5}},          // repeated: counted once
-      {{-2, 6, 9, 40}, {6}, true},  // out of range: ignored
+      {{5, 1, 5}, {1, 5}},         // repeated: counted once
+      {{-2, 6, 9, 40}, {6}, true}, // out of range: ignored
       {{0, 1, 2, 3, 4, 5, 6, 7, 8}, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
   };
   std::vector<double> const dense = zoTest::denseOf(m);
@@ -173,8 +173,7 @@ TEST(SparseMatrix, CopyWithRemovalMatchesDenseReference) {
     EXPECT_EQ(remap.getNumNew(), kept);
     std::vector<int> old;
     for (int i = 0, f = 0; i < n; ++i) {
-      bool const gone =
-          std::find(c.effective.begin(), c.effective.end(), i) != c.effective.end();
+      bool const gone = std::find(c.effective.begin(), c.effective.end(), i) != c.effective.end();
       EXPECT_EQ(remap(i), gone ? -1 : f) << "old index " << i;
       if (!gone) {
         old.push_back(i);
@@ -212,14 +211,14 @@ TEST(SparseMatrix, CopyReversesRowsAndMayCopyItself) {
     ones[i] = 1.0;
   SparseMatrix kept;
   kept.copy(m);
-  kept.addToElement(0, 3, -5.0);  // drop the 5 from the sum, keeping the order
+  kept.addToElement(0, 3, -5.0); // drop the 5 from the sum, keeping the order
   kept.getMatrixTimesVector(ones, y);
   EXPECT_EQ(y[0], 0.0);
 
   Array<int> removed(1);
   removed[0] = 3;
   Remap remap;
-  m.copy(m, removed, remap);  // m is its own source
+  m.copy(m, removed, remap); // m is its own source
   ASSERT_EQ(m.size(), 3);
   EXPECT_EQ(remap(3), -1);
   EXPECT_EQ(remap(2), 2);
@@ -236,7 +235,7 @@ TEST(SparseMatrix, CopyReversesRowsAndMayCopyItself) {
   for (int i = 0; i < 3; ++i)
     EXPECT_EQ(remap(i), i);
   same.getMatrixTimesVector(ones3, y3);
-  EXPECT_EQ(y3[0], 0.0);  // reversed twice
+  EXPECT_EQ(y3[0], 0.0); // reversed twice
 
   // getUpperTriangular into a target that already holds a column: the later copy is read.
   SparseMatrix u(3);
@@ -262,7 +261,7 @@ TEST(SparseMatrix, TransposeAndUpperTriangle) {
   EXPECT_EQ(m.getElement(0, 2), 2.0);
 
   SparseMatrix u(3);
-  m.getUpperTriangular(u);  // m is now [[0,0,2],[1,3,0],[0,0,0]]
+  m.getUpperTriangular(u); // m is now [[0,0,2],[1,3,0],[0,0,0]]
   EXPECT_EQ(u.nnz(), 2);
   EXPECT_EQ(u.getElement(0, 2), 2.0);
   EXPECT_EQ(u.getElement(1, 1), 3.0);
@@ -275,7 +274,7 @@ TEST(SparseMatrix, SymmetryAndMMatrixTests) {
   s.addToElement(0, 1, 1.0);
   s.addToElement(1, 0, 1.0 + 5e-7);
   EXPECT_TRUE(s.isSymmetric());
-  s.addToElement(1, 0, 5e-7);  // now 1e-6 apart
+  s.addToElement(1, 0, 5e-7); // now 1e-6 apart
   EXPECT_FALSE(s.isSymmetric());
   EXPECT_TRUE(SparseMatrix(0).isSymmetric());
 
@@ -290,7 +289,7 @@ TEST(SparseMatrix, SymmetryAndMMatrixTests) {
   EXPECT_FALSE(lap.isMMatrix());
   lap.addToElement(2, 2, 0.5);
   EXPECT_TRUE(lap.isMMatrix());
-  lap.addToElement(0, 2, 0.1);  // positive off-diagonal
+  lap.addToElement(0, 2, 0.1); // positive off-diagonal
   EXPECT_FALSE(lap.isMMatrix());
   SparseMatrix zeroDiag(2);
   zeroDiag.addToElement(0, 0, 0.0);
@@ -342,7 +341,7 @@ TEST(SparseMatrix, CholeskyFactorization) {
       scale = std::max(scale, std::fabs(A[i * 40 + j]));
     }
   EXPECT_LT(worst, 1e-12 * scale);
-  r.choleskyFactorization(r);  // into itself
+  r.choleskyFactorization(r); // into itself
   EXPECT_EQ(r.getElement(3, 3), l.getElement(3, 3));
 }
 

@@ -23,10 +23,8 @@ TEST(BoxProject, RangeOverTheBox) {
     zoLinear::VectorFlt d;
     float lo, hi;
   } const cases[] = {
-      {{1, 0, 0}, -1, 1},
-      {{0, -1, 0}, -3, 0},
-      {{1, 1, 1}, 1, 8},     // -1 + 0 + 2 .. 1 + 3 + 4
-      {{2, -1, 0.5f}, -4, 4},  // -2 - 3 + 1 .. 2 + 0 + 2
+      {{1, 0, 0}, -1, 1},     {{0, -1, 0}, -3, 0}, {{1, 1, 1}, 1, 8}, // -1 + 0 + 2 .. 1 + 3 + 4
+      {{2, -1, 0.5f}, -4, 4},                                         // -2 - 3 + 1 .. 2 + 0 + 2
       {{0, 0, 0}, 0, 0},
   };
   for (auto const& c : cases) {
@@ -42,10 +40,9 @@ TEST(BoxContains, BoundsIncluded) {
     PointFlt p;
     bool in;
   } const cases[] = {
-      {{0.5f, 0.5f, 0.5f}, true},  {{1, 0.5f, 0.5f}, true},  {{0, 0, 0}, true},
-      {{1, 1, 1}, true},           {{1.0001f, 0.5f, 0.5f}, false},
-      {{0.5f, -1e-7f, 0.5f}, false}, {{0.5f, 0.5f, 2}, false},
-      {{kNaN, 0.5f, 0.5f}, false}, {{0.5f, 0.5f, kNaN}, false},
+      {{0.5f, 0.5f, 0.5f}, true}, {{1, 0.5f, 0.5f}, true},        {{0, 0, 0}, true},
+      {{1, 1, 1}, true},          {{1.0001f, 0.5f, 0.5f}, false}, {{0.5f, -1e-7f, 0.5f}, false},
+      {{0.5f, 0.5f, 2}, false},   {{kNaN, 0.5f, 0.5f}, false},    {{0.5f, 0.5f, kNaN}, false},
   };
   for (auto const& c : cases) {
     SCOPED_TRACE(testing::Message() << c.p.x << " " << c.p.y << " " << c.p.z);
@@ -60,15 +57,14 @@ TEST(BoxSphere, TouchingCounts) {
     double r;
     bool meets;
   } const cases[] = {
-      {{2, 0.5, 0.5}, 1.0, true},      // touches the face x = 1
-      {{2, 0.5, 0.5}, 0.999, false},
-      {{0.5, 0.5, 0.5}, 0.0, true},    // centre inside
-      {{2, 2, 0.5}, 1.5, true},        // corner region: distance sqrt(2)
-      {{2, 2, 0.5}, 1.4, false},
-      {{-3, 0.5, 0.5}, -1.0, false},   // negative radius
-      {{0.5, 0.5, 0.5}, -1.0, false},  // negative radius, even inside
+      {{2, 0.5, 0.5}, 1.0, true},                                   // touches the face x = 1
+      {{2, 0.5, 0.5}, 0.999, false},  {{0.5, 0.5, 0.5}, 0.0, true}, // centre inside
+      {{2, 2, 0.5}, 1.5, true}, // corner region: distance sqrt(2)
+      {{2, 2, 0.5}, 1.4, false},      {{-3, 0.5, 0.5}, -1.0, false}, // negative radius
+      {{0.5, 0.5, 0.5}, -1.0, false},                                // negative radius, even inside
   };
-  for (auto const& c : cases) EXPECT_EQ(zoGeom::intersects(kUnit, zoGeom::Sphere(c.c, c.r)), c.meets);
+  for (auto const& c : cases)
+    EXPECT_EQ(zoGeom::intersects(kUnit, zoGeom::Sphere(c.c, c.r)), c.meets);
   EXPECT_FALSE(zoGeom::intersects(BoundingBox(), zoGeom::Sphere(Point(0, 0, 0), 10.0)));
 }
 
@@ -153,7 +149,8 @@ TEST(BoxFrustum, NeverRejectsAMeetingBox) {
     BoundingBox const b(lo[0], lo[1], lo[2], hi[0], hi[1], hi[2]);
     bool holdsPoint = false;
     for (Point const& p : inside)
-      if (p.x >= lo[0] && p.x <= hi[0] && p.y >= lo[1] && p.y <= hi[1] && p.z >= lo[2] && p.z <= hi[2]) {
+      if (p.x >= lo[0] && p.x <= hi[0] && p.y >= lo[1] && p.y <= hi[1] && p.z >= lo[2] &&
+          p.z <= hi[2]) {
         holdsPoint = true;
         break;
       }
@@ -161,7 +158,8 @@ TEST(BoxFrustum, NeverRejectsAMeetingBox) {
     for (int j = 0; j < 6 && !planeSeparates; ++j) {
       bool all = true;
       for (int h = 0; h < 8 && all; ++h)
-        all = f.getPlane(j).eval(Point(h & 1 ? hi[0] : lo[0], h & 2 ? hi[1] : lo[1], h & 4 ? hi[2] : lo[2])) > 0;
+        all = f.getPlane(j).eval(
+                  Point(h & 1 ? hi[0] : lo[0], h & 2 ? hi[1] : lo[1], h & 4 ? hi[2] : lo[2])) > 0;
       planeSeparates = all;
     }
     bool const got = zoGeom::intersects(b, f);
@@ -186,11 +184,13 @@ bool clipOverlaps(Point const& a, Point const& c, BoundingBox const& b, double d
   for (int k = 0; k < 3; ++k) {
     double const lo = b[k] - delta, hi = b[k + 3] + delta, d = c[k] - a[k];
     if (d == 0) {
-      if (a[k] < lo || a[k] > hi) return false;
+      if (a[k] < lo || a[k] > hi)
+        return false;
       continue;
     }
     double s0 = (lo - a[k]) / d, s1 = (hi - a[k]) / d;
-    if (s0 > s1) std::swap(s0, s1);
+    if (s0 > s1)
+      std::swap(s0, s1);
     t0 = std::max(t0, s0);
     t1 = std::min(t1, s1);
   }
@@ -207,14 +207,16 @@ bool clipOverlaps(std::vector<Point> poly, BoundingBox const& b, double delta) {
       for (size_t i = 0; i < n; ++i) {
         Point const& a = poly[i];
         Point const& c = poly[(i + 1) % n];
-        if (inside(a)) out.push_back(a);
+        if (inside(a))
+          out.push_back(a);
         if (inside(a) != inside(c)) {
           double const s = (bound - a[k]) / (c[k] - a[k]);
           out.push_back(Point(a.x + s * (c.x - a.x), a.y + s * (c.y - a.y), a.z + s * (c.z - a.z)));
         }
       }
       poly = out;
-      if (poly.empty()) return false;
+      if (poly.empty())
+        return false;
     }
   }
   return true;
@@ -262,9 +264,21 @@ TEST(BoxTriangle, Cases) {
       {"plane touching the box corner", {3, 0, 0}, {0, 3, 0}, {0, 0, 3}, true},
       {"edge passes a box edge", {0.5f, 2, -1}, {2, 0.5f, -1}, {2, 0.5f, 2}, false},
       {"edge grazes a box edge", {0, 2, -1}, {2, 0, -1}, {2, 0, 2}, true},
-      {"degenerate, a point inside", {0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}, true},
-      {"degenerate, a segment crossing", {-1, 0.5f, 0.5f}, {2, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}, true},
-      {"degenerate, a segment passing", {0.5f, 2, 0.5f}, {2, 0.5f, 0.5f}, {1.25f, 1.25f, 0.5f}, false},
+      {"degenerate, a point inside",
+       {0.5f, 0.5f, 0.5f},
+       {0.5f, 0.5f, 0.5f},
+       {0.5f, 0.5f, 0.5f},
+       true},
+      {"degenerate, a segment crossing",
+       {-1, 0.5f, 0.5f},
+       {2, 0.5f, 0.5f},
+       {0.5f, 0.5f, 0.5f},
+       true},
+      {"degenerate, a segment passing",
+       {0.5f, 2, 0.5f},
+       {2, 0.5f, 0.5f},
+       {1.25f, 1.25f, 0.5f},
+       false},
   };
   for (auto const& c : cases) {
     SCOPED_TRACE(c.name);
@@ -287,10 +301,12 @@ TEST(BoxSegmentTriangle, RandomAgainstClipping) {
   for (int i = 0; i < 20000; ++i) {
     float c[3][3];
     for (auto& p : c)
-      for (float& x : p) x = u(rng);
+      for (float& x : p)
+        x = u(rng);
     std::vector<Point> tri = {Point(c[0][0], c[0][1], c[0][2]), Point(c[1][0], c[1][1], c[1][2]),
                               Point(c[2][0], c[2][1], c[2][2])};
-    bool const triIn = clipOverlaps(tri, kUnit, -margin), triOut = !clipOverlaps(tri, kUnit, margin);
+    bool const triIn = clipOverlaps(tri, kUnit, -margin),
+               triOut = !clipOverlaps(tri, kUnit, margin);
     bool const segIn = clipOverlaps(tri[0], tri[1], kUnit, -margin);
     bool const segOut = !clipOverlaps(tri[0], tri[1], kUnit, margin);
     if (triIn || triOut) {
@@ -310,7 +326,7 @@ TEST(BoxSegmentTriangle, RandomAgainstClipping) {
 TEST(SceneBoundingBox, TracksRemovals) {
   zoGeom::SceneBoundingBox s;
   EXPECT_FALSE(s.getSceneBox().isValid());
-  EXPECT_TRUE(s.known());  // two empty boxes match
+  EXPECT_TRUE(s.known()); // two empty boxes match
 
   BoundingBox const a(0, 0, 0, 1, 1, 1), b(2, 2, 2, 3, 3, 3), mid(1, 1, 1, 2, 2, 2);
   s.addItemBox(a);
@@ -318,17 +334,17 @@ TEST(SceneBoundingBox, TracksRemovals) {
   EXPECT_TRUE(zoGeom::equivalent(s.getSceneBox(), BoundingBox(0, 0, 0, 3, 3, 3), 0));
   EXPECT_TRUE(s.known());
 
-  s.removeItemBox(mid);  // attains no bound: still tight
+  s.removeItemBox(mid); // attains no bound: still tight
   EXPECT_TRUE(s.known());
 
-  s.removeItemBox(a);  // attains every minimum: the tracked box collapses onto the maxima
+  s.removeItemBox(a); // attains every minimum: the tracked box collapses onto the maxima
   EXPECT_FALSE(s.known());
   EXPECT_TRUE(zoGeom::equivalent(s.getSceneBox(), BoundingBox(0, 0, 0, 3, 3, 3), 0));
 
   s.addItemBox(a);
   EXPECT_TRUE(s.known());
 
-  s.addItemBox(BoundingBox());  // an empty item changes nothing
+  s.addItemBox(BoundingBox()); // an empty item changes nothing
   EXPECT_TRUE(s.known());
   EXPECT_TRUE(zoGeom::equivalent(s.getSceneBox(), BoundingBox(0, 0, 0, 3, 3, 3), 0));
 
@@ -339,11 +355,11 @@ TEST(SceneBoundingBox, TracksRemovals) {
 TEST(SceneBoundingBox, RemovalsPerAxis) {
   zoGeom::SceneBoundingBox s;
   s.addItemBox(BoundingBox(0, 0, 0, 1, 1, 1));
-  s.addItemBox(BoundingBox(0.5f, -1, 0.25f, 0.75f, 2, 0.5f));  // scene [0,1] x [-1,2] x [0,1]
+  s.addItemBox(BoundingBox(0.5f, -1, 0.25f, 0.75f, 2, 0.5f)); // scene [0,1] x [-1,2] x [0,1]
   // Attains the maximum of x only: x collapses onto its minimum; y and z are untouched.
   s.removeItemBox(BoundingBox(0.5f, 0, 0.25f, 1, 0.5f, 0.5f));
   EXPECT_FALSE(s.known());
-  s.addItemBox(BoundingBox(0, 0, 0, 1, 0, 0));  // restores x
+  s.addItemBox(BoundingBox(0, 0, 0, 1, 0, 0)); // restores x
   EXPECT_TRUE(s.known());
 }
 
@@ -362,4 +378,4 @@ TEST(SceneBoundingBox, DuplicateAddThenRemove) {
   EXPECT_FALSE(s.known());
 }
 
-}  // namespace
+} // namespace

@@ -58,7 +58,8 @@ TEST(ConvexHull, SquareInAnyOrderStartsAtLowerRight) {
   zo::vector<Point2> base = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0.5, 0.5}};
   for (int shift = 0; shift < 5; ++shift) {
     zo::vector<Point2> pts;
-    for (int i = 0; i < 5; ++i) pts.push_back(base[(i + shift) % 5]);
+    for (int i = 0; i < 5; ++i)
+      pts.push_back(base[(i + shift) % 5]);
     zo::vector<Point2> hull;
     ASSERT_TRUE(zoGeom::convexHull2d(pts, hull));
     ASSERT_EQ(hull.size(), 4u);
@@ -106,7 +107,8 @@ TEST(ConvexHull, RandomAndAdversarialSets) {
   for (double scale : {1e-8, 1.0, 1e8}) {
     // Uniform in a square.
     zo::vector<Point2> pts;
-    for (int i = 0; i < 2000; ++i) pts.emplace_back(scale * u(rng), scale * u(rng));
+    for (int i = 0; i < 2000; ++i)
+      pts.emplace_back(scale * u(rng), scale * u(rng));
     zo::vector<int> hull;
     ASSERT_TRUE(zoGeom::convexHull2d(pts, hull));
     checkHull(pts, hull, "uniform");
@@ -123,15 +125,18 @@ TEST(ConvexHull, RandomAndAdversarialSets) {
     for (int i = 0; i < 2000; ++i) {
       double const t = u(rng);
       pts.emplace_back(scale * t, scale * (0.3 * t + 1e-15 * u(rng)));
-      if (i % 7 == 0) pts.push_back(pts.back());
-      if (i % 11 == 0) pts.emplace_back(scale * 0.5 * t, scale * 0.15 * t);
+      if (i % 7 == 0)
+        pts.push_back(pts.back());
+      if (i % 11 == 0)
+        pts.emplace_back(scale * 0.5 * t, scale * 0.15 * t);
     }
     ASSERT_TRUE(zoGeom::convexHull2d(pts, hull));
     checkHull(pts, hull, "line");
     // A grid: many exact collinear runs and rays.
     pts.clear();
     for (int i = 0; i < 40; ++i)
-      for (int j = 0; j < 40; ++j) pts.emplace_back(scale * i, scale * j);
+      for (int j = 0; j < 40; ++j)
+        pts.emplace_back(scale * i, scale * j);
     ASSERT_TRUE(zoGeom::convexHull2d(pts, hull));
     checkHull(pts, hull, "grid");
     EXPECT_EQ(hull.size(), 4u);
@@ -156,7 +161,8 @@ TEST(ConvexHull, PolylinesHulledTogether) {
   zoGeom::Polyline l(4, p3, nullptr, false);
   ASSERT_TRUE(zoGeom::convexHull2d(zo::vector<zoGeom::Polyline const*>{&l}, hull));
   ASSERT_EQ(hull.size(), 4u);
-  for (int k = 0; k < 4; ++k) EXPECT_EQ(hull[k].z, 0.0);
+  for (int k = 0; k < 4; ++k)
+    EXPECT_EQ(hull[k].z, 0.0);
 }
 
-}  // namespace
+} // namespace

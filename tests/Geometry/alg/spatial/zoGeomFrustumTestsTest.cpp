@@ -26,10 +26,12 @@ Frustum unitCube() {
 // of the usual perspective matrix, in row-vector form).
 Frustum perspective(double n, double f, double a, double b) {
   double const c = -(f + n) / (f - n), d = -2 * f * n / (f - n);
-  double const col[4][4] = {{1 / a, 0, 0, 0}, {0, 1 / b, 0, 0}, {0, 0, 0, -1}, {0, 0, 1 / d, c / d}};
+  double const col[4][4] = {
+      {1 / a, 0, 0, 0}, {0, 1 / b, 0, 0}, {0, 0, 0, -1}, {0, 0, 1 / d, c / d}};
   zoLinear::ProjMatrix inv;
   for (int r = 0; r < 4; ++r)
-    for (int k = 0; k < 4; ++k) inv.m[r * 4 + k] = col[k][r];
+    for (int k = 0; k < 4; ++k)
+      inv.m[r * 4 + k] = col[k][r];
   return Frustum::fromInverseProjection(inv);
 }
 
@@ -41,9 +43,9 @@ TEST(FrustumPoint, BoundaryAndTolerance) {
     bool contains, intersects;
   } const cases[] = {
       {{0.5, 0.5, 0.5}, true, true},
-      {{1, 0.5, 0.5}, true, true},           // on a plane
-      {{0, 0, 0}, true, true},               // a corner
-      {{1 + eps / 2, 0.5, 0.5}, false, true},  // outside by less than the tolerance
+      {{1, 0.5, 0.5}, true, true},            // on a plane
+      {{0, 0, 0}, true, true},                // a corner
+      {{1 + eps / 2, 0.5, 0.5}, false, true}, // outside by less than the tolerance
       {{1 + 2 * eps, 0.5, 0.5}, false, false},
       {{0.5, 0.5, -0.1}, false, false},
       {{std::numeric_limits<double>::quiet_NaN(), 0.5, 0.5}, false, false},
@@ -107,19 +109,21 @@ TEST(FrustumSegment, AgreesWithDenseSampling) {
     if (sampled) {
       EXPECT_TRUE(hit) << "trial " << trial;
     }
-    if (!hit) continue;
+    if (!hit)
+      continue;
     ++hits;
-    bool const endInside = zoGeom::pointFrustumIntersect(Point(a), f) ||
-                           zoGeom::pointFrustumIntersect(Point(b), f);
+    bool const endInside =
+        zoGeom::pointFrustumIntersect(Point(a), f) || zoGeom::pointFrustumIntersect(Point(b), f);
     crossings += endInside ? 0 : 1;
     double const tol = 1e-6 * size;
     zoLinear::ParamLine const seg{Point(a), Point(b)};
     EXPECT_LE(zoLinear::distance(seg.projectBounded(Point(out), 0, 1), Point(out)), tol);
-    for (int j = 0; j < 6; ++j) EXPECT_LE(f.getPlane(j).eval(Point(out)), tol) << "trial " << trial;
+    for (int j = 0; j < 6; ++j)
+      EXPECT_LE(f.getPlane(j).eval(Point(out)), tol) << "trial " << trial;
   }
   // The sample must exercise both accepting paths.
   EXPECT_GT(hits, 200);
   EXPECT_GT(crossings, 50);
 }
 
-}  // namespace
+} // namespace

@@ -14,7 +14,8 @@ namespace {
 
 zoGeom::Remap makeRemap(std::vector<int> const& entries) {
   zoGeom::Remap r((int)entries.size(), 0);
-  for (int i = 0; i < (int)entries.size(); ++i) r.set(i, entries[i]);
+  for (int i = 0; i < (int)entries.size(); ++i)
+    r.set(i, entries[i]);
   return r;
 }
 
@@ -61,18 +62,22 @@ TEST(InvertRemap, MatchesBruteForceOnRandomRemaps) {
     int const n = 1 + (int)(rng() % 300);
     int const numNew = 1 + (int)(rng() % 60);
     std::vector<int> e(n);
-    for (int& x : e) x = (int)(rng() % (numNew + 10)) - 10;  // about 1 in 7 removed
+    for (int& x : e)
+      x = (int)(rng() % (numNew + 10)) - 10; // about 1 in 7 removed
     zoGeom::ArrayOfSets sets;
     int largest = -1;
-    for (int x : e) largest = x > largest ? x : largest;
+    for (int x : e)
+      largest = x > largest ? x : largest;
     bool const ok = zoGeom::invertRemap(makeRemap(e), sets);
     ASSERT_EQ(ok, largest >= 0);
-    if (!ok) continue;
+    if (!ok)
+      continue;
     ASSERT_EQ(sets.getNumSets(), largest + 1);
     for (int t = 0; t <= largest; ++t) {
       std::vector<int> expect;
       for (int j = 0; j < n; ++j)
-        if (e[j] == t) expect.push_back(j);
+        if (e[j] == t)
+          expect.push_back(j);
       EXPECT_EQ(setOf(sets, t), expect) << "trial " << trial << " set " << t;
     }
   }
@@ -91,7 +96,7 @@ TEST(Segment, CopiesOrRoundsTheEnds) {
     EXPECT_EQ(d.a[k], (float)da[k]);
     EXPECT_EQ(d.b[k], (float)db[k]);
   }
-  EXPECT_EQ(d.b[2], 16777216.0f);  // 2^24 + 1 rounds to even
+  EXPECT_EQ(d.b[2], 16777216.0f); // 2^24 + 1 rounds to even
 }
 
-}  // namespace
+} // namespace

@@ -55,8 +55,10 @@ TEST(MinAreaBound, KnownCases) {
   // its centre (which no longer encloses it).
   zo::vector<Point2> rot;
   double const a = M_PI / 6;
-  for (Point2 const& c : {Point2(-0.5, -0.5), Point2(0.5, -0.5), Point2(0.5, 0.5), Point2(-0.5, 0.5)})
-    rot.emplace_back(5 + c.x * std::cos(a) - c.y * std::sin(a), 5 + c.x * std::sin(a) + c.y * std::cos(a));
+  for (Point2 const& c :
+       {Point2(-0.5, -0.5), Point2(0.5, -0.5), Point2(0.5, 0.5), Point2(-0.5, 0.5)})
+    rot.emplace_back(5 + c.x * std::cos(a) - c.y * std::sin(a),
+                     5 + c.x * std::sin(a) + c.y * std::cos(a));
   bound(rot, 0.0, r, ratio);
   expectCorners(r, {{4.5, 4.5}, {5.5, 4.5}, {5.5, 5.5}, {4.5, 5.5}}, 1e-9);
   // Nothing: ratio 0, rectangle untouched.
@@ -76,7 +78,8 @@ TEST(MinAreaBound, SmallestOverHullEdges) {
     for (int trial = 0; trial < 30; ++trial) {
       zo::vector<Point2> pts;
       double const sx = 1 + trial % 5, sy = 0.3 + trial % 3;
-      for (int i = 0; i < 60; ++i) pts.emplace_back(scale * sx * g(rng), scale * sy * g(rng));
+      for (int i = 0; i < 60; ++i)
+        pts.emplace_back(scale * sx * g(rng), scale * sy * g(rng));
       zo::vector<Point2> hull;
       ASSERT_TRUE(zoGeom::convexHull2d(pts, hull));
       double best = INFINITY, largest = 0;
@@ -90,7 +93,8 @@ TEST(MinAreaBound, SmallestOverHullEdges) {
         for (Point2 const& h : hull) {
           double const s = (h.x - p.x) * ux + (h.y - p.y) * uy;
           double const t = -(h.x - p.x) * uy + (h.y - p.y) * ux;
-          lo = std::min(lo, s), hi = std::max(hi, s), lo2 = std::min(lo2, t), hi2 = std::max(hi2, t);
+          lo = std::min(lo, s), hi = std::max(hi, s), lo2 = std::min(lo2, t),
+          hi2 = std::max(hi2, t);
         }
         best = std::min(best, (hi - lo) * (hi2 - lo2));
         largest = std::max(largest, (hi - lo) * (hi2 - lo2));
@@ -118,4 +122,4 @@ TEST(MinAreaBound, SmallestOverHullEdges) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -68,7 +68,8 @@ void checkWalks(std::vector<float> const& xyz, int leafSize, unsigned seed,
   OctreeLeafIterator all(tree);
   Voxels got = walkVoxels(all);
   ASSERT_EQ((int)got.size(), nv);
-  for (int i = 0; i < nv; ++i) EXPECT_EQ(got[i], nv - 1 - i);
+  for (int i = 0; i < nv; ++i)
+    EXPECT_EQ(got[i], nv - 1 - i);
 
   BoundingBox const root = tree.getBoundingBox();
   double const diag = root.diagonalLength();
@@ -77,7 +78,8 @@ void checkWalks(std::vector<float> const& xyz, int leafSize, unsigned seed,
   OctreeClosestIt it;
   for (int q = 0; q < 30; ++q) {
     Point p;
-    for (int k = 0; k < 3; ++k) p[k] = root[k] + unit(rng) * (root[k + 3] - root[k]);
+    for (int k = 0; k < 3; ++k)
+      p[k] = root[k] + unit(rng) * (root[k + 3] - root[k]);
     PointFlt const pf(p);
 
     // The full walk: every leaf once, at its own box distance, in non-decreasing distance.
@@ -97,7 +99,8 @@ void checkWalks(std::vector<float> const& xyz, int leafSize, unsigned seed,
     }
     // Empty children are absent, so the point may lie in the root but in no leaf.
     bool inLeaf = false;
-    for (OctreeIterator const& l : leaves) inLeaf = inLeaf || l.getBox().contains(pf);
+    for (OctreeIterator const& l : leaves)
+      inLeaf = inLeaf || l.getBox().contains(pf);
     EXPECT_EQ(w.d2[0] == 0.0, inLeaf) << "query " << q;
 
     // The use it is made for: stop once the next leaf cannot beat the best point so far.
@@ -108,9 +111,8 @@ void checkWalks(std::vector<float> const& xyz, int leafSize, unsigned seed,
       OctreeIterator const leaf = it.get();
       for (int k = leaf.getPointBegin(); k < leaf.getPointEnd(); ++k) {
         int const i = tree.getPointIndices()[k];
-        double const d2 = zoLinear::distance2(Point(PointFlt(xyz[3 * i], xyz[3 * i + 1],
-                                                             xyz[3 * i + 2])),
-                                              Point(pf));
+        double const d2 = zoLinear::distance2(
+            Point(PointFlt(xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2])), Point(pf));
         if (d2 < best) {
           best = d2;
           bestPoint = i;
@@ -119,16 +121,16 @@ void checkWalks(std::vector<float> const& xyz, int leafSize, unsigned seed,
     }
     double bruteBest = DBL_MAX;
     for (int i = 0; i < n; ++i)
-      bruteBest = std::min(bruteBest, zoLinear::distance2(
-                                          Point(PointFlt(xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2])),
-                                          Point(pf)));
+      bruteBest = std::min(
+          bruteBest, zoLinear::distance2(
+                         Point(PointFlt(xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2])), Point(pf)));
     ASSERT_GE(bestPoint, 0);
     // The leaf distances are float, the point distances double: equal up to float rounding.
     EXPECT_NEAR(best, bruteBest, 1e-6 * diag * diag) << "query " << q;
   }
 }
 
-}  // namespace
+} // namespace
 
 TEST(OctreeClosestIt, WalksMatchBruteForceOnRandomPoints) {
   struct Case {
@@ -167,7 +169,7 @@ Octree octantLeaves(std::vector<int> const& children) {
   return Octree((int)children.size(), xyz.data(), BoundingBox(-1, -1, -1, 1, 1, 1), true, 1);
 }
 
-}  // namespace
+} // namespace
 
 // From the centre all eight octants are at distance 0. The heap yields them as its discipline
 // dictates: pushes 0..7 never sift (no parent strictly farther); each pop walks the hole down to
@@ -192,7 +194,8 @@ TEST(OctreeClosestIt, OrderFromAPointOutside) {
   ASSERT_EQ(w.voxels.size(), 8u);
   EXPECT_EQ(w.voxels[0], 7);
   EXPECT_EQ(w.d2[0], 1.0);
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(w.voxels[i] & 1, i < 4 ? 1 : 0) << i;
+  for (int i = 0; i < 8; ++i)
+    EXPECT_EQ(w.voxels[i] & 1, i < 4 ? 1 : 0) << i;
   EXPECT_EQ(w.voxels[7], 0);
   EXPECT_EQ(w.d2[7], 4.5);
 }
@@ -207,13 +210,14 @@ TEST(OctreeClosestIt, ResetsRestartTheWalk) {
   ASSERT_FALSE(fresh.valid());
 
   OctreeClosestIt it(tree, p);
-  for (int i = 0; i < 17; ++i) it.next();
+  for (int i = 0; i < 17; ++i)
+    it.next();
   ASSERT_TRUE(it.valid());
-  it.reset(tree, r);  // mid-walk
+  it.reset(tree, r); // mid-walk
   ClosestWalk const again = walkClosest(it);
   EXPECT_EQ(again.voxels, expected.voxels);
   EXPECT_EQ(again.d2, expected.d2);
-  it.reset(other, Point(0, 0, 0));  // after the end, another octree
+  it.reset(other, Point(0, 0, 0)); // after the end, another octree
   EXPECT_EQ(walkClosest(it).voxels.size(), 3u);
   it.reset(tree, r);
   EXPECT_EQ(walkClosest(it).voxels, expected.voxels);
@@ -292,7 +296,8 @@ TEST(OctreeLeafIterator, DeepestOctreeFitsBothWalks) {
     OctreeLeafIterator all(tree);
     Voxels const got = walkVoxels(all);
     ASSERT_EQ((int)got.size(), numLeaves);
-    for (int i = 0; i < numLeaves; ++i) EXPECT_EQ(got[i], numLeaves - 1 - i);
+    for (int i = 0; i < numLeaves; ++i)
+      EXPECT_EQ(got[i], numLeaves - 1 - i);
 
     Point const corner(cluster == 0 ? 0 : 1, cluster == 0 ? 0 : 1, cluster == 0 ? 0 : 1);
     OctreeClosestIt near(tree, corner);

@@ -45,14 +45,16 @@ namespace {
 // Depth-first by recursion, children in `order`, subtrees pruned by `pass`.
 void orderedWalk(OctreeIterator const& it, int const* order,
                  std::function<bool(BoundingBox const&)> const& pass, std::vector<int>& out) {
-  if (!pass(it.getBox())) return;
+  if (!pass(it.getBox()))
+    return;
   if (it.isLeaf()) {
     out.push_back(it.getVoxel());
     return;
   }
   for (int i = 0; i < 8; ++i) {
     OctreeIterator child = it;
-    if (child.descend(order[i])) orderedWalk(child, order, pass, out);
+    if (child.descend(order[i]))
+      orderedWalk(child, order, pass, out);
   }
 }
 std::vector<int> referenceWalk(Octree const& tree, Vector const& dir,
@@ -91,11 +93,13 @@ bool rayInterval(Point const& o, Vector const& d, BoundingBox const& b, double g
   for (int k = 0; k < 3; ++k) {
     double const lo = b[k] - g, hi = b[k + 3] + g;
     if (d[k] == 0.0) {
-      if (o[k] < lo || o[k] > hi) return false;
+      if (o[k] < lo || o[k] > hi)
+        return false;
       continue;
     }
     double t0 = (lo - o[k]) / d[k], t1 = (hi - o[k]) / d[k];
-    if (t0 > t1) std::swap(t0, t1);
+    if (t0 > t1)
+      std::swap(t0, t1);
     enter = std::max(enter, t0);
     leave = std::min(leave, t1);
   }
@@ -121,7 +125,8 @@ Frustum makeFrustum(Point const& eye, Vector w, double a, double b, double zn, d
 
 bool insideFrustum(Frustum const& f, Point const& p) {
   for (int j = 0; j < 6; ++j)
-    if (f.getPlane(j).eval(p) > 0.0) return false;
+    if (f.getPlane(j).eval(p) > 0.0)
+      return false;
   return true;
 }
 
@@ -174,10 +179,12 @@ void checkWalks(std::vector<float> const& xyz, int leafSize, unsigned seed,
       EXPECT_TRUE(std::is_sorted(got.begin(), got.end()));
       std::vector<int> expected;
       for (OctreeIterator const& l : leaves)
-        if (l.getBox().intersects(query)) expected.push_back(l.getVoxel());
+        if (l.getBox().intersects(query))
+          expected.push_back(l.getVoxel());
       EXPECT_EQ(got, expected) << "box query " << q;
       std::vector<char> reported(nv, 0);
-      for (int v : got) reported[v] = 1;
+      for (int v : got)
+        reported[v] = 1;
       for (int i = 0; i < n; ++i)
         if (query.contains(&xyz[3 * i])) {
           EXPECT_TRUE(reported[leafOf[i]]) << "point " << i;
@@ -195,7 +202,8 @@ void checkWalks(std::vector<float> const& xyz, int leafSize, unsigned seed,
       expectEachOnce(got, nv);
       EXPECT_TRUE(std::is_sorted(got.begin(), got.end()));
       std::vector<char> reported(nv, 0);
-      for (int v : got) reported[v] = 1;
+      for (int v : got)
+        reported[v] = 1;
       double const tol = 1e-5 * diag;
       for (OctreeIterator const& l : leaves) {
         double d2 = 0.0;
@@ -223,7 +231,8 @@ void checkWalks(std::vector<float> const& xyz, int leafSize, unsigned seed,
       Point const o = inRoot(q % 2 ? 0.5 : 0.0);
       Point const target = inRoot(0.0);
       Vector d = target - o;
-      if (q % 5 == 4) d = -1.0 * d;  // pointing away, for some
+      if (q % 5 == 4)
+        d = -1.0 * d; // pointing away, for some
       d.normalize();
       Ray const ray(PointFlt(o), d);
       rayIt.reset(ray);
@@ -231,7 +240,8 @@ void checkWalks(std::vector<float> const& xyz, int leafSize, unsigned seed,
       reportedTotal[2] += got.size();
       expectEachOnce(got, nv);
       std::vector<char> reported(nv, 0);
-      for (int v : got) reported[v] = 1;
+      for (int v : got)
+        reported[v] = 1;
       double const eps = 1e-5 * diag;
       Point const of(ray.origin);
       for (OctreeIterator const& l : leaves) {
@@ -252,11 +262,11 @@ void checkWalks(std::vector<float> const& xyz, int leafSize, unsigned seed,
         last = std::max(last, enter);
       }
       // Pruning only removes leaves, so the walk is the unpruned depth-first order filtered.
-      std::vector<int> const full =
-          referenceWalk(tree, d, [](BoundingBox const&) { return true; });
+      std::vector<int> const full = referenceWalk(tree, d, [](BoundingBox const&) { return true; });
       std::vector<int> expected;
       for (int v : full)
-        if (reported[v]) expected.push_back(v);
+        if (reported[v])
+          expected.push_back(v);
       EXPECT_EQ(got, expected) << "ray " << q;
     }
     // Frustums: exactly the leaves the box/frustum test accepts, in the depth-first order of the
@@ -264,10 +274,10 @@ void checkWalks(std::vector<float> const& xyz, int leafSize, unsigned seed,
     {
       Point const eye = inRoot(0.3);
       Vector w = inRoot(0.0) - eye;
-      if (w.length() < 1e-3 * diag) w = Vector(1, 0.5, 0.25);
+      if (w.length() < 1e-3 * diag)
+        w = Vector(1, 0.5, 0.25);
       double const zn = 0.01 * diag * (1 + unit(rng)), zf = (0.2 + unit(rng)) * diag;
-      Frustum const f =
-          makeFrustum(eye, w, 0.02 * diag, (0.05 + 0.3 * unit(rng)) * diag, zn, zf);
+      Frustum const f = makeFrustum(eye, w, 0.02 * diag, (0.05 + 0.3 * unit(rng)) * diag, zn, zf);
       frustumIt.reset(f);
       std::vector<int> const got = walkVoxels(frustumIt);
       reportedTotal[3] += got.size();
@@ -276,17 +286,19 @@ void checkWalks(std::vector<float> const& xyz, int leafSize, unsigned seed,
           tree, f.getVector(), [&](BoundingBox const& b) { return zoGeom::intersects(b, f); });
       EXPECT_EQ(got, expected) << "frustum " << q;
       std::vector<char> reported(nv, 0);
-      for (int v : got) reported[v] = 1;
+      for (int v : got)
+        reported[v] = 1;
       for (int i = 0; i < n; ++i)
         if (insideFrustum(f, pointAt(xyz, i))) {
           EXPECT_TRUE(reported[leafOf[i]]) << "point " << i;
         }
     }
   }
-  for (int k = 0; k < 4; ++k) EXPECT_GT(reportedTotal[k], 40u) << "query kind " << k;
+  for (int k = 0; k < 4; ++k)
+    EXPECT_GT(reportedTotal[k], 40u) << "query kind " << k;
 }
 
-}  // namespace
+} // namespace
 
 TEST(OctreeIntersectIt, WalksMatchBruteForceOnRandomPoints) {
   struct Case {
@@ -331,7 +343,7 @@ Octree eightLeaves() {
 using Voxels = std::vector<int>;
 float const kNaN = std::numeric_limits<float>::quiet_NaN();
 
-}  // namespace
+} // namespace
 
 TEST(OctreeBBoxIntersectIt, QueryBoxTable) {
   Octree const tree = eightLeaves();
@@ -343,7 +355,9 @@ TEST(OctreeBBoxIntersectIt, QueryBoxTable) {
       {"disjoint from the root", BoundingBox(2, 2, 2, 3, 3, 3), {}},
       {"touching the root's face x = 1", BoundingBox(1, 0.1f, 0.1f, 2, 0.2f, 0.2f), {1}},
       {"touching the split plane x = 0.5", BoundingBox(0.1f, 0.1f, 0.1f, 0.5f, 0.2f, 0.2f), {0, 1}},
-      {"the centre point", BoundingBox(0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f), {0, 1, 2, 3, 4, 5, 6, 7}},
+      {"the centre point",
+       BoundingBox(0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f),
+       {0, 1, 2, 3, 4, 5, 6, 7}},
       {"upper z half", BoundingBox(-1, -1, 0.6f, 2, 2, 2), {4, 5, 6, 7}},
       {"the empty box", BoundingBox(), {}},
       {"a NaN bound", BoundingBox(0, 0, 0, kNaN, 1, 1), {}},
@@ -432,7 +446,8 @@ TEST(OctreeIntersectIt, FrustumTable) {
        makeFrustum(Point(3, 0.5, 0.5), Vector(-1, 0, 0), 2, 2, 0.5, 5),
        {1, 0, 3, 2, 5, 4, 7, 6}},
       {"a narrow view up the column x, y < 0.5",
-       makeFrustum(Point(0.25, 0.25, -1), Vector(0, 0, 1), 0.1, 0.1, 0.5, 3), {0, 4}},
+       makeFrustum(Point(0.25, 0.25, -1), Vector(0, 0, 1), 0.1, 0.1, 0.5, 3),
+       {0, 4}},
       {"beyond x = 1", makeFrustum(Point(3, 0.5, 0.5), Vector(1, 0, 0), 1, 2, 0.5, 5), {}},
   };
   OctreeIntersectIt it(tree);
@@ -545,7 +560,7 @@ Octree deepestOctree(std::vector<float> const& xyz) {
   return Octree((int)(xyz.size() / 3), xyz.data(), BoundingBox(0, 0, 0, 1, 1, 1), true, 1);
 }
 
-}  // namespace
+} // namespace
 
 // Every walk of the deepest, widest octree the builder allows reports each leaf once; with the
 // sanitizers on, a stack too small for it would be reported as an overflow. The same holds when
@@ -602,5 +617,6 @@ TEST(OctreeIntersectIt, DeepestOctreeFitsEveryWalk) {
   OctreeRayIntersectIt b(chain, Ray(PointFlt(0.3f, 0.3f, -1), Vector(0, 0, 1)));
   OctreeSphereIntersectIt c(chain, Sphere(Point(0.3, 0.3, 0.3), 0.0));
   OctreeIntersectIt d(chain, makeFrustum(Point(0.3, 0.3, -1), Vector(0, 0, 1), 0.1, 0.1, 0.5, 3));
-  for (Voxels const& got : {walkVoxels(a), walkVoxels(b), walkVoxels(c), walkVoxels(d)}) EXPECT_EQ(got, Voxels{0});
+  for (Voxels const& got : {walkVoxels(a), walkVoxels(b), walkVoxels(c), walkVoxels(d)})
+    EXPECT_EQ(got, Voxels{0});
 }

@@ -86,8 +86,7 @@ TEST(Pack, IterativeLines) {
         out.find("Packed (0.0000,0.0000)-(2.0000,1.0000) to (0.0000,0.0000)-(0.9980,0.4990)\n"),
         std::string::npos)
         << out;
-    EXPECT_NE(out.find("Packed 1 items with 0.50 coverage in 2 iterations in "),
-              std::string::npos)
+    EXPECT_NE(out.find("Packed 1 items with 0.50 coverage in 2 iterations in "), std::string::npos)
         << out;
     EXPECT_EQ(out.find("Scaling"), std::string::npos);
   }
@@ -147,4 +146,4 @@ TEST(Pack, IterativeEndsAndPacks) {
   expectRange(bad[1], 0, 0, 1, 1);
 }
 
-}  // namespace
+} // namespace

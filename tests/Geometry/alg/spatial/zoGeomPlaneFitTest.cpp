@@ -28,11 +28,13 @@ double const kDeg = 180.0 / 3.141592653589793;
 void smallestEigen(double const (&m)[3][3], Vector& vec, double (&vals)[3]) {
   double a[3][3], v[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
   for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) a[i][j] = m[i][j];
+    for (int j = 0; j < 3; ++j)
+      a[i][j] = m[i][j];
   for (int sweep = 0; sweep < 50; ++sweep) {
     for (int p = 0; p < 2; ++p)
       for (int q = p + 1; q < 3; ++q) {
-        if (std::fabs(a[p][q]) < 1e-300) continue;
+        if (std::fabs(a[p][q]) < 1e-300)
+          continue;
         double const th = 0.5 * std::atan2(2 * a[p][q], a[q][q] - a[p][p]);
         double const c = std::cos(th), s = std::sin(th);
         for (int k = 0; k < 3; ++k) {
@@ -55,21 +57,26 @@ void smallestEigen(double const (&m)[3][3], Vector& vec, double (&vals)[3]) {
   int order[3] = {0, 1, 2};
   for (int i = 0; i < 3; ++i)
     for (int j = i + 1; j < 3; ++j)
-      if (a[order[j]][order[j]] < a[order[i]][order[i]]) std::swap(order[i], order[j]);
-  for (int i = 0; i < 3; ++i) vals[i] = a[order[i]][order[i]];
+      if (a[order[j]][order[j]] < a[order[i]][order[i]])
+        std::swap(order[i], order[j]);
+  for (int i = 0; i < 3; ++i)
+    vals[i] = a[order[i]][order[i]];
   vec = Vector(v[0][order[0]], v[1][order[0]], v[2][order[0]]);
 }
 
 void scatter(std::vector<Point> const& pts, double (&m)[3][3]) {
   Vector c;
-  for (Point const& p : pts) c += p.asVector();
+  for (Point const& p : pts)
+    c += p.asVector();
   c /= (double)pts.size();
   for (auto& row : m)
-    for (double& e : row) e = 0;
+    for (double& e : row)
+      e = 0;
   for (Point const& p : pts) {
     Vector const d = p.asVector() - c;
     for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) m[i][j] += d[i] * d[j];
+      for (int j = 0; j < 3; ++j)
+        m[i][j] += d[i] * d[j];
   }
 }
 
@@ -92,9 +99,9 @@ TEST(PlaneFit, LiftedUnitSquareIsExact) {
 // null vector with a component of +1 at the first free column, z when the plane is not vertical,
 // else y, else x.
 TEST(PlaneFit, ExactPlanesAtAnyScaleAndTilt) {
-  Vector const normals[] = {Vector(0, 0, 1),   Vector(0.6, 0, -0.8), Vector(1, 2, 3),
-                            Vector(-1, 1, 0.01), Vector(0, 1, 0),    Vector(1, 0, 0),
-                            Vector(3, -4, 0),  Vector(-0.2, 0.1, -1)};
+  Vector const normals[] = {Vector(0, 0, 1),     Vector(0.6, 0, -0.8), Vector(1, 2, 3),
+                            Vector(-1, 1, 0.01), Vector(0, 1, 0),      Vector(1, 0, 0),
+                            Vector(3, -4, 0),    Vector(-0.2, 0.1, -1)};
   double const scales[] = {1e-8, 1e-6, 1e-3, 1.0, 1e3, 1e8};
   std::mt19937 rng(11);
   std::uniform_real_distribution<double> u(-1, 1);
@@ -104,11 +111,13 @@ TEST(PlaneFit, ExactPlanesAtAnyScaleAndTilt) {
     Normal const e2(zoLinear::cross(n, e1));
     Vector expect = n;
     double const lead = n.z != 0 ? n.z : (n.y != 0 ? n.y : n.x);
-    if (lead < 0) expect = -expect;
+    if (lead < 0)
+      expect = -expect;
     for (double s : scales) {
       Point const o(0.3 * s, -0.2 * s, 0.5 * s);
       std::vector<Point> pts;
-      for (int i = 0; i < 9; ++i) pts.push_back(o + (s * u(rng)) * e1 + (s * u(rng)) * e2);
+      for (int i = 0; i < 9; ++i)
+        pts.push_back(o + (s * u(rng)) * e1 + (s * u(rng)) * e2);
       Plane pl;
       ASSERT_EQ(zoGeom::fit((int)pts.size(), pts.data(), pl), 2) << n0.x << " " << s;
       EXPECT_NEAR((pl.normal - expect).length(), 0.0, 1e-12) << n0.x << " " << n0.y << " " << s;
@@ -124,7 +133,8 @@ TEST(PlaneFit, CollinearAndCoincidentSets) {
   for (double s : {1e-7, 1.0, 1e7}) {
     for (Case const& c : cases) {
       std::vector<Point> pts;
-      for (int i = 0; i < 5; ++i) pts.push_back(Point(s, 2 * s, -s) + (s * (i * i - 3)) * c.dir);
+      for (int i = 0; i < 5; ++i)
+        pts.push_back(Point(s, 2 * s, -s) + (s * (i * i - 3)) * c.dir);
       Plane pl;
       EXPECT_EQ(zoGeom::fit(5, pts.data(), pl), 1);
       EXPECT_NEAR(pl.normal.length(), 1.0, 1e-15);
@@ -171,8 +181,8 @@ TEST(PlaneFit, NoisySetsStayNearTheSmallestEigenvector) {
   for (int trial = 0; trial < 2000; ++trial) {
     // A vertex and its six neighbours on the unit circle, heights within 10 % of the edge length,
     // the whole ring tilted and moved; every other ring stands nearly upright.
-    Normal const axis = trial % 2 ? Normal(u(rng), u(rng), u(rng))
-                                  : Normal(u(rng), u(rng), 0.035 * u(rng));
+    Normal const axis =
+        trial % 2 ? Normal(u(rng), u(rng), u(rng)) : Normal(u(rng), u(rng), 0.035 * u(rng));
     Normal const e1(axis.orthogonalVector());
     Normal const e2(zoLinear::cross(axis, e1));
     Point const o(10 * u(rng), 10 * u(rng), 10 * u(rng));
@@ -192,11 +202,13 @@ TEST(PlaneFit, NoisySetsStayNearTheSmallestEigenvector) {
     worst = std::fmax(worst, angleDeg(pl.normal, eig));
 
     std::vector<Point> sq;
-    for (int k = 0; k < 8; ++k) sq.push_back(Point(u(rng), u(rng), 0.1 * u(rng)));
+    for (int k = 0; k < 8; ++k)
+      sq.push_back(Point(u(rng), u(rng), 0.1 * u(rng)));
     scatter(sq, m);
     smallestEigen(m, eig, vals);
     ASSERT_EQ(zoGeom::fit(8, sq.data(), pl), 2);
-    if (vals[0] < 0.1 * vals[1]) worstSquare = std::fmax(worstSquare, angleDeg(pl.normal, eig));
+    if (vals[0] < 0.1 * vals[1])
+      worstSquare = std::fmax(worstSquare, angleDeg(pl.normal, eig));
   }
   EXPECT_LT(worstRing, 0.01);
   EXPECT_LT(worstVertical, 0.01);
@@ -249,12 +261,14 @@ TEST(RecognizePlane, EveryPointIsTested) {
   // index 3 on would call this planar.
   std::vector<Point> led(3, Point(0.5, 0.5, 0.5));
   for (int i = 0; i < 10; ++i)
-    for (int j = 0; j < 10; ++j) led.push_back(Point((i + 0.5) / 10, (j + 0.5) / 10, 0));
+    for (int j = 0; j < 10; ++j)
+      led.push_back(Point((i + 0.5) / 10, (j + 0.5) / 10, 0));
   Plane untouched(Point(9, 9, 9), Normal(0, 1, 0));
   EXPECT_FALSE(zoGeom::recognizePlane(led, untouched, 0.05));
   EXPECT_EQ(untouched.point, Point(9, 9, 9));
   EXPECT_EQ(untouched.normal, Vector(0, 1, 0));
-  for (int k = 0; k < 3; ++k) led[k].z = 0;
+  for (int k = 0; k < 3; ++k)
+    led[k].z = 0;
   EXPECT_TRUE(zoGeom::recognizePlane(led, pl, tol));
   EXPECT_EQ(pl.normal, Vector(0, 0, 1));
   zoGeom::PointMesh none;
@@ -273,7 +287,8 @@ TEST(RecognizePlane, FacesOfTheQuadCube) {
                            {1, 0, 4, 5}, {4, 7, 6, 5}, {0, 1, 2, 3}};
   for (auto const& f : faces) {
     std::vector<Point> pts;
-    for (int i : f) pts.push_back(at(i));
+    for (int i : f)
+      pts.push_back(at(i));
     Plane pl;
     ASSERT_TRUE(zoGeom::recognizePlane(pts, pl, 1e-9));
     // The face's plane: its centroid is the axis point at distance 1, the normal that axis.
@@ -284,7 +299,8 @@ TEST(RecognizePlane, FacesOfTheQuadCube) {
   // Face 0 (y = -1) and one corner of the opposite face 2 (y = 1): the corner is 2 away from
   // face 0's plane, the best plane misses some point by far more than the tolerance.
   std::vector<Point> five;
-  for (int i : faces[0]) five.push_back(at(i));
+  for (int i : faces[0])
+    five.push_back(at(i));
   five.push_back(at(2));
   Plane pl;
   EXPECT_FALSE(zoGeom::recognizePlane(five, pl, 1e-3));
@@ -305,7 +321,8 @@ TEST(FitWithEndsOnPlane, PlaneHoldsBothEnds) {
   for (double s : {1e-6, 1.0, 1e6}) {
     for (int trial = 0; trial < 50; ++trial) {
       std::vector<Point> pts;
-      for (int i = 0; i < 6; ++i) pts.push_back(Point(s * u(rng), s * u(rng), s * u(rng)));
+      for (int i = 0; i < 6; ++i)
+        pts.push_back(Point(s * u(rng), s * u(rng), s * u(rng)));
       zoGeom::fitWithEndsOnPlane(6, pts.data(), pl);
       ASSERT_TRUE(pl.isValid());
       EXPECT_NEAR(pl.normal.length(), 1.0, 1e-14);
@@ -332,4 +349,4 @@ TEST(FitWithEndsOnPlane, DegenerateInputGivesTheOriginWithAZeroNormal) {
   }
 }
 
-}  // namespace
+} // namespace

@@ -25,7 +25,7 @@ std::vector<std::array<float, 2>> closedFloat(std::vector<std::array<float, 2>> 
 
 bool inFloatPolygon(float x, float y, std::vector<std::array<float, 2>> const& closed) {
   float const p[2] = {x, y};
-  auto const* poly = reinterpret_cast<float const (*)[2]>(closed.data());
+  auto const* poly = reinterpret_cast<float const(*)[2]>(closed.data());
   return zoGeom::pointPolygonIntersect2D(p, poly, static_cast<int>(closed.size()) - 1);
 }
 
@@ -69,7 +69,7 @@ TEST(PointPolygonIntersect2D, EvenOddWithHorizontalEdgesAndVertices) {
 TEST(PointPolygonIntersect2D, DegenerateInputIsOutside) {
   auto const square = closedFloat({{0, 0}, {4, 0}, {4, 4}, {0, 4}});
   float const inside[2] = {2, 2};
-  auto const* poly = reinterpret_cast<float const (*)[2]>(square.data());
+  auto const* poly = reinterpret_cast<float const(*)[2]>(square.data());
   EXPECT_FALSE(zoGeom::pointPolygonIntersect2D(inside, poly, 2));
   EXPECT_FALSE(zoGeom::pointPolygonIntersect2D(inside, poly, 0));
   EXPECT_FALSE(zoGeom::pointPolygonIntersect2D(inside, poly, -3));
@@ -91,9 +91,9 @@ TEST(IsPointOnEdge, ToleranceBoundaries) {
     Point2 p;
     bool on;
   } const cases[] = {
-      {{4, 0}, true},       {{4, 0.125}, true},  {{4, -0.125}, true}, {{4, 0.25}, false},
-      {{8.25, 0}, true},    {{8.5, 0}, false},   {{-0.25, 0}, true},  {{-0.5, 0}, false},
-      {{0, 0}, true},       {{8, 0.2}, true},
+      {{4, 0}, true},    {{4, 0.125}, true}, {{4, -0.125}, true}, {{4, 0.25}, false},
+      {{8.25, 0}, true}, {{8.5, 0}, false},  {{-0.25, 0}, true},  {{-0.5, 0}, false},
+      {{0, 0}, true},    {{8, 0.2}, true},
   };
   for (Case const& c : cases)
     EXPECT_EQ(zoGeom::isPointOnEdge(a, b, c.p, tol), c.on) << c.p.x << ", " << c.p.y;
@@ -170,7 +170,9 @@ TEST(IsPointInPolygon, DegeneratePolygons) {
       {"all points equal, away", {{1, 1}, {1, 1}, {1, 1}}, {3, 3}, zoGeom::pointOutside},
       {"segment there and back, on it", {{0, 0}, {4, 0}, {0, 0}}, {2, 0}, zoGeom::pointOnBoundary},
       {"segment there and back, off it", {{0, 0}, {4, 0}, {0, 0}}, {2, 1}, zoGeom::pointOutside},
-      {"collinear triangle, on it", {{0, 0}, {2, 2}, {4, 4}, {0, 0}}, {3, 3},
+      {"collinear triangle, on it",
+       {{0, 0}, {2, 2}, {4, 4}, {0, 0}},
+       {3, 3},
        zoGeom::pointOnBoundary},
   };
   for (Case const& c : cases) {
@@ -218,7 +220,9 @@ TEST(IntersectPointWithPolygon, BoxRejectionAndClosingOfOpenPolylines) {
 TEST(IsPointInTriangleInclusive3D, BarycentricSlackAtEveryScale) {
   for (double scale : {1e-8, 1.0, 1e8}) {
     Point const a(0, 0, 0), b(scale, 0, 0), c(0, scale, 0);
-    auto P = [scale](double x, double y, double z) { return Point(x * scale, y * scale, z * scale); };
+    auto P = [scale](double x, double y, double z) {
+      return Point(x * scale, y * scale, z * scale);
+    };
     struct Case {
       char const* what;
       Point p;
@@ -255,8 +259,8 @@ TEST(IsPointInTriangleInclusive3D, DegenerateAndReversedInputIsRejected) {
   Point const l0(0, 0, 0), l1(1, 0, 0), l2(2, 0, 0);
   for (double x : {-3.0, 0.5, 5.0})
     EXPECT_FALSE(zoGeom::isPointInTriangleInclusive(Point(x, 0, 0), l0, l1, l2)) << x;
-  EXPECT_FALSE(zoGeom::isPointInTriangleInclusive(Point(0.25, 0.25, 0), a, b, c,
-                                                  zoLinear::Vector::zero));
+  EXPECT_FALSE(
+      zoGeom::isPointInTriangleInclusive(Point(0.25, 0.25, 0), a, b, c, zoLinear::Vector::zero));
   EXPECT_FALSE(zoGeom::isPointInTriangleInclusive(Point(kNaN, 0.25, 0), a, b, c));
   EXPECT_FALSE(zoGeom::isPointInTriangleInclusive(Point(0.25, 0.25, 0), a, b, c,
                                                   zoLinear::Vector(kNaN, 0, 0.5)));
@@ -274,8 +278,8 @@ TEST(IsPointInTriangle2D, InclusiveAndDefinitiveSolve) {
     float s, t;
     bool in;
   } const cases[] = {
-      {{1, 1}, 0.25f, 0.25f, true},  {{1, 2}, 0.5f, 0.25f, true}, {{2, 2}, 0.5f, 0.5f, true},
-      {{0, 0}, 0.0f, 0.0f, true},    {{4, 0}, 0.0f, 1.0f, true},  {{3, 2}, 0.5f, 0.75f, false},
+      {{1, 1}, 0.25f, 0.25f, true}, {{1, 2}, 0.5f, 0.25f, true}, {{2, 2}, 0.5f, 0.5f, true},
+      {{0, 0}, 0.0f, 0.0f, true},   {{4, 0}, 0.0f, 1.0f, true},  {{3, 2}, 0.5f, 0.75f, false},
       {{2, 0}, 0.0f, 0.5f, true},
   };
   for (Case const& cs : cases) {
@@ -331,8 +335,8 @@ TEST(IsPointInTriangle2D, DegenerateTriangles) {
   // The exact test rejects the zero-area ones without writing, and still solves the tiny one.
   for (int i = 0; i < 3; ++i) {
     float s = -9, t = -9;
-    EXPECT_FALSE(zoGeom::isPointInTriangleInclusive(cases[i].a, cases[i].a, cases[i].b,
-                                                    cases[i].c, s, t))
+    EXPECT_FALSE(
+        zoGeom::isPointInTriangleInclusive(cases[i].a, cases[i].a, cases[i].b, cases[i].c, s, t))
         << cases[i].what;
     EXPECT_EQ(t, -9.0f) << cases[i].what;
   }
@@ -345,6 +349,6 @@ TEST(IsPointInTriangle2D, DegenerateTriangles) {
   float const f = std::numeric_limits<float>::quiet_NaN();
   EXPECT_FALSE(zoGeom::isPointInTriangleDefinitive(Point2Flt(f, 1), Point2Flt(0, 0),
                                                    Point2Flt(4, 0), Point2Flt(0, 4), s, t));
-  EXPECT_FALSE(zoGeom::isPointInTriangleInclusive(Point2Flt(f, 1), Point2Flt(0, 0),
-                                                  Point2Flt(4, 0), Point2Flt(0, 4), s, t));
+  EXPECT_FALSE(zoGeom::isPointInTriangleInclusive(Point2Flt(f, 1), Point2Flt(0, 0), Point2Flt(4, 0),
+                                                  Point2Flt(0, 4), s, t));
 }

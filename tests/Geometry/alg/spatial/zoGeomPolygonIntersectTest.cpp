@@ -93,7 +93,7 @@ TEST(PolygonIntersect, PolygonCases) {
 TEST(PolygonIntersect, PartialOverlapOutlines) {
   struct Case {
     Polyline2d a, b;
-    double x0, y0, x1, y1;  // the overlap box
+    double x0, y0, x1, y1; // the overlap box
   } const cases[] = {
       {square(0, 0, 2, 2), square(1, 1, 3, 3), 1, 1, 2, 2},
       {square(1, 1, 3, 3), square(0, 0, 2, 2), 1, 1, 2, 2},
@@ -155,4 +155,4 @@ TEST(PolygonIntersect, LeavingAlongTheLastEdgeWraps) {
   }
 }
 
-}  // namespace
+} // namespace

@@ -15,18 +15,21 @@ using zoGeom::QuadtreeIterator;
 // Every leaf meeting the box in x and y, depth-first over children 0..3 (the brute force).
 void leavesMeeting(QuadtreeIterator const& node, BoundingBox const& box, std::vector<int>& out) {
   if (node.isLeaf()) {
-    if (box.intersects2D(node.getBox())) out.push_back(node.getLeaf());
+    if (box.intersects2D(node.getBox()))
+      out.push_back(node.getLeaf());
     return;
   }
   for (int c = 0; c < 4; ++c) {
     QuadtreeIterator child = node;
-    if (child.descend(c)) leavesMeeting(child, box, out);
+    if (child.descend(c))
+      leavesMeeting(child, box, out);
   }
 }
 
 std::vector<int> walk(QuadtreeIntersectIt& it, Quadtree const& q, BoundingBox const& box) {
   std::vector<int> out;
-  for (it.reset(q, box); it.valid(); it.next()) out.push_back(it.get().getLeaf());
+  for (it.reset(q, box); it.valid(); it.next())
+    out.push_back(it.get().getLeaf());
   return out;
 }
 
@@ -50,7 +53,7 @@ TEST(QuadtreeIntersectIt, InvalidIteratorIsInert) {
   Quadtree const empty;
   it.reset(empty, BoundingBox(-1e30f, -1e30f, -1e30f, 1e30f, 1e30f, 1e30f));
   EXPECT_FALSE(it.valid());
-  it.reset(q, BoundingBox());  // the empty box meets nothing
+  it.reset(q, BoundingBox()); // the empty box meets nothing
   EXPECT_FALSE(it.valid());
 }
 
@@ -58,7 +61,7 @@ TEST(QuadtreeIntersectIt, LeafRootGivesOneLeaf) {
   float const xy[4] = {0, 0, 1, 1};
   Quadtree const q(2, xy, BoundingBox(0, 0, 0, 1, 1, 0), 8);
   ASSERT_TRUE(q.getRoot().isLeaf());
-  QuadtreeIntersectIt it(q, BoundingBox(0.5f, 0.5f, 7, 0.6f, 0.6f, 8));  // z is ignored
+  QuadtreeIntersectIt it(q, BoundingBox(0.5f, 0.5f, 7, 0.6f, 0.6f, 8)); // z is ignored
   ASSERT_TRUE(it.valid());
   EXPECT_EQ(it.get().getLeaf(), 0);
   it.next();
@@ -83,7 +86,8 @@ TEST(QuadtreeIntersectIt, MatchesBruteForce) {
     BoundingBox const root = BoundingBox(0, 0, 0, 1, 1, 0);
     Quadtree const q(n, xy.data(), root, 1 + (int)(rng() % 8));
     std::vector<int> all;
-    for (int i = 0; i < q.getNumLeaves(); ++i) all.push_back(i);
+    for (int i = 0; i < q.getNumLeaves(); ++i)
+      all.push_back(i);
     EXPECT_EQ(walk(it, q, BoundingBox(-1, -1, 0, 2, 2, 0)), all);
     for (int k = 0; k < 50; ++k) {
       float const x = u(rng) * 1.2f - 0.1f, y = u(rng) * 1.2f - 0.1f;
@@ -111,4 +115,4 @@ TEST(QuadtreeIntersectIt, DeepestQuadtree) {
   EXPECT_EQ(walk(it, q, BoundingBox(0, 0, 0, 1, 1, 0)).size(), (size_t)q.getNumLeaves());
 }
 
-}  // namespace
+} // namespace

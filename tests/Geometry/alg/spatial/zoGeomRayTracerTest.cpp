@@ -56,8 +56,8 @@ double bruteNearest(CompactMesh const& mesh, Cast const& c, double minT) {
   double best = FLT_MAX;
   for (int k = 0; k < mesh.getNumTriangles(); ++k) {
     double t, u, v;
-    if (zoGeom::intersectRayTriangle(&c.d.x, &c.o.x, xyz + 3 * tri[3 * k],
-                                     xyz + 3 * tri[3 * k + 1], xyz + 3 * tri[3 * k + 2], t, u, v) &&
+    if (zoGeom::intersectRayTriangle(&c.d.x, &c.o.x, xyz + 3 * tri[3 * k], xyz + 3 * tri[3 * k + 1],
+                                     xyz + 3 * tri[3 * k + 2], t, u, v) &&
         t > minT && t < best)
       best = t;
   }
@@ -98,9 +98,11 @@ std::vector<Cast> throughHoles(CompactMesh const& mesh, BoundingBox const& b, in
       ++uses[{std::min(a, c), std::max(a, c)}];
     }
   std::vector<int> parent(V);
-  for (int v = 0; v < V; ++v) parent[v] = v;
+  for (int v = 0; v < V; ++v)
+    parent[v] = v;
   auto find = [&](int v) {
-    while (parent[v] != v) v = parent[v] = parent[parent[v]];
+    while (parent[v] != v)
+      v = parent[v] = parent[parent[v]];
     return v;
   };
   std::vector<char> onRim(V, 0);
@@ -109,13 +111,14 @@ std::vector<Cast> throughHoles(CompactMesh const& mesh, BoundingBox const& b, in
       onRim[e.first.first] = onRim[e.first.second] = 1;
       parent[find(e.first.first)] = find(e.first.second);
     }
-  std::map<int, std::vector<double>> sums;  // loop -> x, y, z, count
+  std::map<int, std::vector<double>> sums; // loop -> x, y, z, count
   float const* xyz = mesh.getVerticesRaw();
   for (int v = 0; v < V; ++v)
     if (onRim[v]) {
       std::vector<double>& s = sums[find(v)];
       s.resize(4, 0.0);
-      for (int k = 0; k < 3; ++k) s[k] += xyz[3 * v + k];
+      for (int k = 0; k < 3; ++k)
+        s[k] += xyz[3 * v + k];
       s[3] += 1.0;
     }
   std::vector<Cast> out;
@@ -128,9 +131,9 @@ std::vector<Cast> throughHoles(CompactMesh const& mesh, BoundingBox const& b, in
     for (int j = 0; j < perHole; ++j, ++i) {
       PointFlt const o = starts[i].o;
       double const* s = loop.second.data();
-      out.push_back({o, Vector(s[0] / s[3] + jitter(rng) * diag - o.x,
-                               s[1] / s[3] + jitter(rng) * diag - o.y,
-                               s[2] / s[3] + jitter(rng) * diag - o.z)});
+      out.push_back(
+          {o, Vector(s[0] / s[3] + jitter(rng) * diag - o.x, s[1] / s[3] + jitter(rng) * diag - o.y,
+                     s[2] / s[3] + jitter(rng) * diag - o.z)});
     }
   return out;
 }
@@ -142,11 +145,12 @@ std::vector<Cast> throughHoles(CompactMesh const& mesh, BoundingBox const& b, in
 //   z = 0.01 tiny triangle
 //   z = 0    floor (0,0)-(2,0)-(2,2)-(0,2)
 void floorFixture(CompactMesh& mesh) {
-  float const v[][3] = {{0, 0, 0},     {2, 0, 0},          {2, 2, 0},          {0, 2, 0},
-                        {0, 0, 0.01f}, {0.001f, 0, 0.01f}, {0, 0.001f, 0.01f}, {0, 0, 50.0f},
+  float const v[][3] = {{0, 0, 0},          {2, 0, 0},          {2, 2, 0},          {0, 2, 0},
+                        {0, 0, 0.01f},      {0.001f, 0, 0.01f}, {0, 0.001f, 0.01f}, {0, 0, 50.0f},
                         {0.001f, 0, 50.0f}, {0, 0.001f, 50.0f}};
   mesh.resizeVertexArray(10);
-  for (int i = 0; i < 10; ++i) mesh.getVertices()[i].set(v[i][0], v[i][1], v[i][2]);
+  for (int i = 0; i < 10; ++i)
+    mesh.getVertices()[i].set(v[i][0], v[i][1], v[i][2]);
   int const corners[] = {0, 1, 2, 0, 2, 3, 4, 5, 6, 7, 8, 9};
   mesh.copyTriangles(4, corners);
 }
@@ -170,9 +174,11 @@ std::vector<Cast> floorRays() {
 void checkAgainstBruteForce(CompactMesh const& mesh, std::vector<Cast> const& casts,
                             std::string const& name) {
   std::vector<double> nearest;
-  for (Cast const& c : casts) nearest.push_back(bruteNearest(mesh, c, zoLinear::epsilonTolFlt));
+  for (Cast const& c : casts)
+    nearest.push_back(bruteNearest(mesh, c, zoLinear::epsilonTolFlt));
   int hits = 0;
-  for (double t : nearest) hits += t < FLT_MAX;
+  for (double t : nearest)
+    hits += t < FLT_MAX;
   EXPECT_GT(hits, 0) << name;
   EXPECT_LT(hits, static_cast<int>(casts.size())) << name;
   for (int leafSize : {1, 2, 4, 8, 16}) {
@@ -183,8 +189,8 @@ void checkAgainstBruteForce(CompactMesh const& mesh, std::vector<Cast> const& ca
       tracer.setFindNearestHit(true);
       bool const hit = tracer.intersect(casts[i].o, casts[i].d);
       EXPECT_EQ(hit, nearest[i] < FLT_MAX) << name << " leaf " << leafSize << " ray " << i;
-      EXPECT_EQ(tracer.intersectionDist(), nearest[i]) << name << " leaf " << leafSize << " ray "
-                                                        << i;
+      EXPECT_EQ(tracer.intersectionDist(), nearest[i])
+          << name << " leaf " << leafSize << " ray " << i;
       tracer.setFindNearestHit(false);
       EXPECT_EQ(tracer.intersect(casts[i].o, casts[i].d), hit) << name << " ray " << i;
       EXPECT_EQ(tracer.intersectionDist(), FLT_MAX);
@@ -197,8 +203,7 @@ void checkAgainstBruteForce(CompactMesh const& mesh, std::vector<Cast> const& ca
       VectorFlt d[4];
       for (int j = 0; j < 4; ++j) {
         Vector const& v = casts[i + j].d;
-        d[j] = VectorFlt(static_cast<float>(v.x), static_cast<float>(v.y),
-                         static_cast<float>(v.z));
+        d[j] = VectorFlt(static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z));
       }
       for (bool findNearest : {true, false}) {
         zoGeom::QuadRay p(o, d[0], d[1], d[2], d[3], findNearest);
@@ -264,7 +269,8 @@ void twoWalls(CompactMesh& mesh) {
   float const v[][3] = {{2, -1, -1}, {2, 1, -1}, {2, 1, 1}, {2, -1, 1},
                         {5, -1, -1}, {5, 1, -1}, {5, 1, 1}, {5, -1, 1}};
   mesh.resizeVertexArray(8);
-  for (int i = 0; i < 8; ++i) mesh.getVertices()[i].set(v[i][0], v[i][1], v[i][2]);
+  for (int i = 0; i < 8; ++i)
+    mesh.getVertices()[i].set(v[i][0], v[i][1], v[i][2]);
   // Counter-clockwise seen from -x: normals along -x, so +x rays meet front faces.
   int const corners[] = {0, 2, 1, 0, 3, 2, 4, 6, 5, 4, 7, 6};
   mesh.copyTriangles(4, corners);
@@ -319,14 +325,15 @@ TEST(RayTracer, PacketModes) {
   EXPECT_EQ(nearest.hitBits, 0x7);
   EXPECT_EQ(nearest.hitDist[0], 2.0f);
   EXPECT_EQ(nearest.hitDist[1], 2.0f);
-  EXPECT_EQ(nearest.hitDist[2], 4.0f);  // |d2.x| = 0.5: x = 2 at t = 4
+  EXPECT_EQ(nearest.hitDist[2], 4.0f); // |d2.x| = 0.5: x = 2 at t = 4
   EXPECT_EQ(nearest.hitDist[3], FLT_MAX);
   // Any hit, all four hitting: all bits set; each distance that of a counted hit (2 or 5 along
   // x), not necessarily the nearest.
   zoGeom::QuadRay any(o, d0, d1, d0, d1, false);
   tracer.intersect(any);
   EXPECT_EQ(any.hitBits, 0xF);
-  for (int j = 0; j < 4; ++j) EXPECT_TRUE(any.hitDist[j] == 2.0f || any.hitDist[j] == 5.0f);
+  for (int j = 0; j < 4; ++j)
+    EXPECT_TRUE(any.hitDist[j] == 2.0f || any.hitDist[j] == 5.0f);
   zoGeom::QuadRay someMiss(o, d0, up, d1, up, false);
   tracer.intersect(someMiss);
   EXPECT_EQ(someMiss.hitBits, 0x5);
@@ -342,7 +349,7 @@ TEST(RayTracer, PacketIteratorReportsLeavesAnyRayEnters) {
   zoGeom::OctreeQuadRayIntersectIt it(s.octree);
   EXPECT_FALSE(it.valid());
   EXPECT_FALSE(it.get().isValid());
-  it.next();  // harmless on an invalid iterator
+  it.next(); // harmless on an invalid iterator
   VectorFlt const away(-1, 0, 0);
   zoGeom::QuadRay miss(PointFlt(-1, 0, 0), away, away, away, away, true);
   it.reset(miss, true);
@@ -353,7 +360,8 @@ TEST(RayTracer, PacketIteratorReportsLeavesAnyRayEnters) {
   int leaves = 0;
   for (it.reset(one, false); it.valid(); it.next()) {
     zoGeom::OctreeIterator const n = it.get();
-    if (!n.isLeaf()) continue;
+    if (!n.isLeaf())
+      continue;
     ++leaves;
     BoundingBox const& b = n.getBox();
     EXPECT_LE(b[1], 0.0f);
@@ -397,4 +405,4 @@ TEST(RayTracer, NullMeshAndBadIndicesMiss) {
   EXPECT_EQ(q.hitBits, 0xF);
 }
 
-}  // namespace
+} // namespace

@@ -31,7 +31,7 @@ struct HitCase {
   double dir[3];
   bool twoSided;
   bool cull;
-  double t, u, v;  // checked where a test hits
+  double t, u, v; // checked where a test hits
 };
 
 // Every value below is exact in binary floating point except where t is noted; the Moeller-Trumbore
@@ -41,7 +41,14 @@ HitCase const kHitCases[] = {
     {"front face behind the origin", {0.25f, 0.25f, -1}, {0, 0, -1}, true, true, -1, 0.25, 0.25},
     {"back face", {0.25f, 0.25f, -1}, {0, 0, 1}, true, false, 1, 0.25, 0.25},
     {"back face behind the origin", {0.25f, 0.25f, 1}, {0, 0, 1}, false, false, 0, 0, 0},
-    {"unnormalised direction scales t", {0.25f, 0.25f, 1}, {0, 0, -4}, true, true, 0.25, 0.25, 0.25},
+    {"unnormalised direction scales t",
+     {0.25f, 0.25f, 1},
+     {0, 0, -4},
+     true,
+     true,
+     0.25,
+     0.25,
+     0.25},
     {"through corner c0", {0, 0, 1}, {0, 0, -1}, true, true, 1, 0, 0},
     {"through corner c1", {1, 0, 1}, {0, 0, -1}, true, true, 1, 1, 0},
     {"through corner c2", {0, 1, 1}, {0, 0, -1}, true, true, 1, 0, 1},
@@ -58,7 +65,14 @@ HitCase const kHitCases[] = {
     // A short direction is no grazing one: det = 1e-7 with |dir| = 1e-7 clears the threshold.
     {"short direction", {0.25f, 0.25f, 1}, {0, 0, -1e-7}, true, true, 1e7, 0.25, 0.25},
     {"ray in the plane", {-1, 0.25f, 0}, {1, 0, 0}, false, false, 0, 0, 0},
-    {"NaN direction", {0.25f, 0.25f, 1}, {0, 0, std::numeric_limits<double>::quiet_NaN()}, false, false, 0, 0, 0},
+    {"NaN direction",
+     {0.25f, 0.25f, 1},
+     {0, 0, std::numeric_limits<double>::quiet_NaN()},
+     false,
+     false,
+     0,
+     0,
+     0},
 };
 
 TEST_F(RayTriangle, HitTable) {
@@ -112,8 +126,11 @@ TEST_F(RayTriangle, DegenerateTrianglesNeverHit) {
   float const o[3] = {0.25f, 0.25f, 1};
   double const d[3] = {0, 0, -1};
   float const farCorner[3] = {2, 0, 0};
-  float const* const triangles[][3] = {
-      {C0, C0, C2}, {C0, C1, C1}, {C2, C1, C2}, {C0, C0, C0}, {C0, C1, farCorner}};  // last: collinear
+  float const* const triangles[][3] = {{C0, C0, C2},
+                                       {C0, C1, C1},
+                                       {C2, C1, C2},
+                                       {C0, C0, C0},
+                                       {C0, C1, farCorner}}; // last: collinear
   for (auto const& tri : triangles) {
     double t, u, v;
     EXPECT_FALSE(intersectRayTriangle(d, o, tri[0], tri[1], tri[2], t, u, v));
@@ -125,15 +142,19 @@ TEST_F(RayTriangle, DegenerateTrianglesNeverHit) {
 TEST_F(RayTriangle, CullDistanceGovernsBackFacesOnly) {
   double const up[3] = {0, 0, 1};
   double const down[3] = {0, 0, -1};
-  float const near[3] = {0.25f, 0.25f, -1e-7f};  // back face at t = 1e-7 (as a float)
-  float const behind[3] = {0.25f, 0.25f, 2};     // back face at t = -2
-  float const ahead[3] = {0.25f, 0.25f, 0.5f};   // front face at t = 0.5
+  float const near[3] = {0.25f, 0.25f, -1e-7f}; // back face at t = 1e-7 (as a float)
+  float const behind[3] = {0.25f, 0.25f, 2};    // back face at t = -2
+  float const ahead[3] = {0.25f, 0.25f, 0.5f};  // front face at t = 0.5
   double t, u, v;
   struct Step {
     double distance;
     bool nearHits, behindHits;
-  } const steps[] = {{1e-6, false, false}, {0.0, true, false}, {-2.0, true, true},
-                     {-1.0, true, false}, {double(-1e-7f) + 0.0, true, false}, {1.0, false, false}};
+  } const steps[] = {{1e-6, false, false},
+                     {0.0, true, false},
+                     {-2.0, true, true},
+                     {-1.0, true, false},
+                     {double(-1e-7f) + 0.0, true, false},
+                     {1.0, false, false}};
   for (Step const& s : steps) {
     SCOPED_TRACE(s.distance);
     zoGeom::setBackfaceCullDistance(s.distance);
@@ -160,7 +181,8 @@ TEST_F(RayTriangle, CullDistanceSeenByPoolThreads) {
       float const near[3] = {0.25f, 0.25f, -1e-7f};
       double t, u, v;
       int n = 0;
-      for (int i = 0; i < 1000; ++i) n += intersectRayTriangle(up, near, C0, C1, C2, t, u, v);
+      for (int i = 0; i < 1000; ++i)
+        n += intersectRayTriangle(up, near, C0, C1, C2, t, u, v);
       hits[chunk] = n;
     }
   };
@@ -169,7 +191,8 @@ TEST_F(RayTriangle, CullDistanceSeenByPoolThreads) {
     zoGeom::setBackfaceCullDistance(distance);
     Probe probe;
     pool.run(probe);
-    for (int n : probe.hits) EXPECT_EQ(n, distance == 0.0 ? 1000 : 0);
+    for (int n : probe.hits)
+      EXPECT_EQ(n, distance == 0.0 ? 1000 : 0);
   }
 }
 
@@ -183,11 +206,11 @@ TEST_F(RayTriangle, ObjectFormWantsHitsStrictlyAhead) {
     bool hit;
   } const cases[] = {
       {{0.25f, 0.25f, 1}, {0, 0, -1}, true},
-      {{0.25f, 0.25f, -1}, {0, 0, -1}, false},    // front face behind: t = -1
-      {{0.25f, 0.25f, -1}, {0, 0, 1}, true},      // back face ahead
-      {{0.25f, 0.25f, 1e-11f}, {0, 0, -1}, false},  // t about 1e-11 <= epsilonTol
+      {{0.25f, 0.25f, -1}, {0, 0, -1}, false},     // front face behind: t = -1
+      {{0.25f, 0.25f, -1}, {0, 0, 1}, true},       // back face ahead
+      {{0.25f, 0.25f, 1e-11f}, {0, 0, -1}, false}, // t about 1e-11 <= epsilonTol
       {{0.25f, 0.25f, 1e-9f}, {0, 0, -1}, true},
-      {{0.25f, 0.25f, 0}, {0, 0, -1}, false},     // t = 0
+      {{0.25f, 0.25f, 0}, {0, 0, -1}, false}, // t = 0
       {{2, 2, 1}, {0, 0, -1}, false},
   };
   for (Case const& k : cases) {
@@ -257,8 +280,10 @@ TEST_F(RayTriangle, RandomAgreement) {
   for (int i = 0; i < 20000; ++i) {
     float c[3][3], o[3];
     for (auto& p : c)
-      for (float& x : p) x = coord(rng);
-    for (float& x : o) x = 3.0f * coord(rng);
+      for (float& x : p)
+        x = coord(rng);
+    for (float& x : o)
+      x = 3.0f * coord(rng);
     // Aim at a point of the triangle's plane with weights in [-0.5, 1.5]: about half hit.
     double w[3] = {0.5 + coord(rng), 0.5 + coord(rng), 0.5 + coord(rng)};
     double const ws = w[0] + w[1] + w[2];
@@ -270,13 +295,16 @@ TEST_F(RayTriangle, RandomAgreement) {
     double tc, uc, vc;
     zoGeom::rayTriangleCoord(od, d, c[0], c[1], c[2], tc, uc, vc);
     // Stay clear of edges and of grazing rays, where rounding may decide either way.
-    double const margin = std::fmin(std::fmin(std::fabs(uc), std::fabs(vc)), std::fabs(1 - uc - vc));
-    if (!(margin > 1e-4) || !(std::fabs(tc) < 1e3) || !(std::fabs(ws) > 0.1)) continue;
+    double const margin =
+        std::fmin(std::fmin(std::fabs(uc), std::fabs(vc)), std::fabs(1 - uc - vc));
+    if (!(margin > 1e-4) || !(std::fabs(tc) < 1e3) || !(std::fabs(ws) > 0.1))
+      continue;
     ++checked;
     double t, u, v;
     bool const hit = intersectRayTriangle(d, o, c[0], c[1], c[2], t, u, v);
     EXPECT_EQ(hit, zoGeom::checkRayTriangle(od, q, c[0], c[1], c[2]));
-    if (!hit) continue;
+    if (!hit)
+      continue;
     ++hits;
     for (int k = 0; k < 3; ++k) {
       double const onRay = o[k] + t * d[k];
@@ -297,7 +325,8 @@ TEST(Ray, Record) {
   EXPECT_EQ(r.invDir[1], std::numeric_limits<float>::infinity());
   EXPECT_EQ(r.invDir[2], -0.5f);
   int const slabs[6] = {0, 3, 1, 4, 5, 2};
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(r.slab[i], slabs[i]) << i;
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(r.slab[i], slabs[i]) << i;
   EXPECT_EQ(r.t, double(FLT_MAX));
   EXPECT_EQ(r.t, 3.4028234663852886e38);
   EXPECT_EQ(r.u, 0.0);
@@ -310,7 +339,8 @@ TEST(Ray, Record) {
   EXPECT_TRUE(std::isnan(s.invDir[1]));
   EXPECT_EQ(s.invDir[2], 0.33333334f);
   int const slabs2[6] = {3, 0, 1, 4, 2, 5};
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(s.slab[i], slabs2[i]) << i;
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(s.slab[i], slabs2[i]) << i;
 }
 
-}  // namespace
+} // namespace

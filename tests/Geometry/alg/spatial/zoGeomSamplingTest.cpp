@@ -53,7 +53,7 @@ TEST(HammersleyPermutation2, BitsOutsideTheTableAreEmptyAndCopiesOwnTheirTable) 
   zoGeom::HammersleyPermutation2 assigned;
   assigned.calculate(5);
   assigned = h;
-  h.calculate(2);  // frees the old table; the copies keep theirs
+  h.calculate(2); // frees the old table; the copies keep theirs
   EXPECT_EQ(tableOf(copy), std::vector<int>({0, 4, 2, 6, 1, 5, 3, 7}));
   EXPECT_EQ(tableOf(assigned), tableOf(copy));
   assigned = assigned;
@@ -76,7 +76,8 @@ TEST(ScrambledHammersleySequence, FaureScrambledRadicalInverse) {
     s.calculate(c.base, (int)c.values.size());
     ASSERT_EQ(s.count, (int)c.values.size());
     EXPECT_EQ(s.base, c.base);
-    for (int i = 0; i < s.count; ++i) EXPECT_EQ(s.values[i], (float)c.values[i]) << c.base << " " << i;
+    for (int i = 0; i < s.count; ++i)
+      EXPECT_EQ(s.values[i], (float)c.values[i]) << c.base << " " << i;
   }
 }
 
@@ -120,8 +121,8 @@ TEST(SphereMaps, KnownPointsAndPoles) {
   struct Case {
     VectorFlt v;
     float t;
-  } const poles[] = {{{0, 0, 1}, 1}, {{0, 0, -1}, 0}, {{0, 0, 1.0000001f}, 1},
-                     {{1e-8f, 0, -1.0000001f}, 0}};
+  } const poles[] = {
+      {{0, 0, 1}, 1}, {{0, 0, -1}, 0}, {{0, 0, 1.0000001f}, 1}, {{1e-8f, 0, -1.0000001f}, 0}};
   for (Case const& c : poles) {
     zoGeom::mapUniformCartesianToSpherical(c.v, s, t);
     EXPECT_EQ(s, 0.0f);
@@ -166,7 +167,8 @@ TEST(SphereMaps, MappedHammersleyPointsAreUniform) {
   EXPECT_LT(mean.length(), 4.0 * 12 / n);
   for (double cap : {0.05, 0.3, 1.0, 1.7}) {
     int inside = 0;
-    for (float zi : z) inside += zi >= 1 - cap - 1e-6 ? 1 : 0;
+    for (float zi : z)
+      inside += zi >= 1 - cap - 1e-6 ? 1 : 0;
     EXPECT_NEAR((double)inside / n, cap / 2, 1.5 / n) << cap;
   }
 }
@@ -195,7 +197,8 @@ TEST(RandomDirections, SeededDrawOrder) {
     double const r1 = drand48(), r2 = drand48(), r3 = drand48();
     Vector const p(2 * r3 - 1, 2 * r2 - 1, 2 * r1 - 1);
     double const l2 = p.length2();
-    if (l2 >= 1 || l2 < 0.01) continue;
+    if (l2 >= 1 || l2 < 0.01)
+      continue;
     expect.push_back(p / std::sqrt(l2));
   }
   srand48(12345);
@@ -222,4 +225,4 @@ TEST(RandomDirections, SeededDrawOrder) {
   }
 }
 
-}  // namespace
+} // namespace

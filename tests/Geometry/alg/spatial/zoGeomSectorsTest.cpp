@@ -34,7 +34,7 @@ TEST(Sectors, PointCases) {
       {{1, 1}, {1, 0}, {0, 1}, zoGeom::pointSectorInside},
       {{2, 0}, {1, 0}, {0, 1}, zoGeom::pointSectorBoundary},
       {{0, 3}, {1, 0}, {0, 1}, zoGeom::pointSectorBoundary},
-      {{-1, 0}, {1, 0}, {0, 1}, zoGeom::pointSectorOutside},  // behind the apex on d1's line
+      {{-1, 0}, {1, 0}, {0, 1}, zoGeom::pointSectorOutside}, // behind the apex on d1's line
       {{1, -1}, {1, 0}, {0, 1}, zoGeom::pointSectorOutside},
       // Wide sector from +y round to +x (three quarters).
       {{-1, 0}, {0, 1}, {1, 0}, zoGeom::pointSectorInside},
@@ -52,7 +52,8 @@ TEST(Sectors, PointCases) {
       // Degenerate direction.
       {{1, 1}, {0, 0}, {1, 0}, zoGeom::pointSectorDegenerate},
   };
-  for (Case const& c : cases) EXPECT_EQ(at(c.p, c.d1, c.d2), c.want) << c.p.x << " " << c.p.y;
+  for (Case const& c : cases)
+    EXPECT_EQ(at(c.p, c.d1, c.d2), c.want) << c.p.x << " " << c.p.y;
   // Within tol of the apex: the boundary, for any sector.
   EXPECT_EQ(at(Point2(1e-4, -1e-4), Vector2(1, 0), Vector2(0, 1), 1e-3),
             zoGeom::pointSectorBoundary);
@@ -61,7 +62,8 @@ TEST(Sectors, PointCases) {
 Polyline2d square(double x0, double y0, double x1, double y1, double firstParam = 0) {
   zo::vector<Point2> p = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
   zo::vector<double> t;
-  for (int i = 0; i < 5; ++i) t.push_back(firstParam + i);
+  for (int i = 0; i < 5; ++i)
+    t.push_back(firstParam + i);
   return Polyline2d(p, t, true);
 }
 
@@ -79,20 +81,21 @@ TEST(Sectors, PolygonCases) {
   // The apex inside a square, the quarter sector from +x to +y: the apex, the crossings (2, 0)
   // and (0, 2) and the corner (2, 2).
   Polyline2d region2;
-  zoGeom::isSectorPolygonIntersect(Point2(0, 0), Vector2(1, 0), Vector2(0, 1),
-                                   square(-2, -2, 2, 2), r, region2, 0);
+  zoGeom::isSectorPolygonIntersect(Point2(0, 0), Vector2(1, 0), Vector2(0, 1), square(-2, -2, 2, 2),
+                                   r, region2, 0);
   EXPECT_EQ(r, zoGeom::sectorPolygonRegion);
   ASSERT_EQ(region2.getNumVertices(), 5);
   std::vector<Point2> want = {{2, 0}, {2, 2}, {0, 2}, {0, 0}};
   for (Point2 const& w : want) {
     bool found = false;
-    for (int i = 0; i < 4; ++i) found = found || (std::fabs(region2.getPoint(i).x - w.x) < 1e-12 &&
-                                                 std::fabs(region2.getPoint(i).y - w.y) < 1e-12);
+    for (int i = 0; i < 4; ++i)
+      found = found || (std::fabs(region2.getPoint(i).x - w.x) < 1e-12 &&
+                        std::fabs(region2.getPoint(i).y - w.y) < 1e-12);
     EXPECT_TRUE(found) << w.x << " " << w.y;
   }
   // Touching at one corner only: 5; apart: 3; degenerate inputs.
-  zoGeom::isSectorPolygonIntersect(Point2(0, 0), Vector2(1, 0), Vector2(0, 1),
-                                   square(-2, -2, 0, 0), r, region, 0);
+  zoGeom::isSectorPolygonIntersect(Point2(0, 0), Vector2(1, 0), Vector2(0, 1), square(-2, -2, 0, 0),
+                                   r, region, 0);
   EXPECT_EQ(r, zoGeom::sectorPolygonPoints);
   zoGeom::isSectorPolygonIntersect(Point2(0, 0), Vector2(1, 0), Vector2(0, 1),
                                    square(-3, -3, -1, -1), r, region, 0);
@@ -100,8 +103,8 @@ TEST(Sectors, PolygonCases) {
   zoGeom::isSectorPolygonIntersect(Point2(0, 0), Vector2(0, 0), Vector2(0, 1),
                                    square(-3, -3, -1, -1), r, region, 0);
   EXPECT_EQ(r, zoGeom::sectorPolygonDegenerateSector);
-  zoGeom::isSectorPolygonIntersect(Point2(0, 0), Vector2(1, 0), Vector2(0, 1),
-                                   square(1, 1, 1, 3), r, region, 0);
+  zoGeom::isSectorPolygonIntersect(Point2(0, 0), Vector2(1, 0), Vector2(0, 1), square(1, 1, 1, 3),
+                                   r, region, 0);
   EXPECT_EQ(r, zoGeom::sectorPolygonDegeneratePolygon);
 }
 
@@ -120,7 +123,8 @@ TEST(Sectors, RegionsLieInBothForAnyParameters) {
       ESectorPolygonIntersection r;
       Polyline2d region;
       zoGeom::isSectorPolygonIntersect(apex, d1, d2, poly, r, region, 0);
-      if (r != zoGeom::sectorPolygonRegion) continue;
+      if (r != zoGeom::sectorPolygonRegion)
+        continue;
       ++regions;
       for (int i = 0; i < region.getNumVertices(); ++i) {
         Point2 const& p = region.getPoint(i);
@@ -136,4 +140,4 @@ TEST(Sectors, RegionsLieInBothForAnyParameters) {
   EXPECT_GT(regions, 30);
 }
 
-}  // namespace
+} // namespace

@@ -54,14 +54,16 @@ double totalArea(Polygon const& p, std::vector<Triangle> const& ts) {
     ++uses[{t[0], t[2]}];
   }
   for (auto const& u : uses) {
-    bool const side = u.first.second == u.first.first + 1 || (u.first.first == 0 && u.first.second == n - 1);
+    bool const side =
+        u.first.second == u.first.first + 1 || (u.first.first == 0 && u.first.second == n - 1);
     if (u.second != (side ? 1 : 2))
-      return ::testing::AssertionFailure() << "edge " << u.first.first << "-" << u.first.second << " used "
-                                           << u.second << " times";
+      return ::testing::AssertionFailure() << "edge " << u.first.first << "-" << u.first.second
+                                           << " used " << u.second << " times";
     for (auto const& v : uses) {
       int const a = u.first.first, b = u.first.second, c = v.first.first, d = v.first.second;
       if (a < c && c < b && b < d)
-        return ::testing::AssertionFailure() << "chords " << a << "-" << b << " and " << c << "-" << d << " cross";
+        return ::testing::AssertionFailure()
+               << "chords " << a << "-" << b << " and " << c << "-" << d << " cross";
     }
   }
   for (int i = 0; i < n; ++i)
@@ -71,10 +73,10 @@ double totalArea(Polygon const& p, std::vector<Triangle> const& ts) {
 }
 
 // Every triangulation of sub-chain (i, k), as lists of increasing triples.
-std::vector<std::vector<Triangle> > allTriangulations(int i, int k) {
+std::vector<std::vector<Triangle>> allTriangulations(int i, int k) {
   if (k == i + 1)
     return {{}};
-  std::vector<std::vector<Triangle> > all;
+  std::vector<std::vector<Triangle>> all;
   for (int m = i + 1; m < k; ++m)
     for (auto const& left : allTriangulations(i, m))
       for (auto const& right : allTriangulations(m, k)) {
@@ -88,7 +90,8 @@ std::vector<std::vector<Triangle> > allTriangulations(int i, int k) {
 
 bool usesForbidden(std::vector<Triangle> const& ts, BitVector const& forbidden, int n) {
   for (Triangle const& t : ts)
-    if (forbidden.test(t[0] * n + t[1]) || forbidden.test(t[1] * n + t[2]) || forbidden.test(t[2] * n + t[0]))
+    if (forbidden.test(t[0] * n + t[1]) || forbidden.test(t[1] * n + t[2]) ||
+        forbidden.test(t[2] * n + t[0]))
       return true;
   return false;
 }
@@ -102,7 +105,8 @@ double worstFoldCosine(Polygon const& p, std::vector<Triangle> const& ts) {
       for (int x : ts[a])
         shared += static_cast<int>(std::count(ts[b].begin(), ts[b].end(), x));
       if (shared == 2)
-        worst = std::min(worst, zoLinear::dot(zoLinear::Normal(areaVector(p, ts[a])), zoLinear::Normal(areaVector(p, ts[b]))));
+        worst = std::min(worst, zoLinear::dot(zoLinear::Normal(areaVector(p, ts[a])),
+                                              zoLinear::Normal(areaVector(p, ts[b]))));
     }
   return worst;
 }
@@ -151,7 +155,9 @@ TEST(TriangulatePolygon, SmallPolygonsWithKnownAnswers) {
   Polygon const folded = {Point(-1, 0, 0), Point(0, -1, 0), Point(1, 0, 0), Point(0, -0.5, 3)};
   std::vector<Case> const cases = {
       {"triangle", {Point(0, 0, 0), Point(1, 0, 0), Point(0, 1, 0)}, {}, {0, 1, 2}},
-      {"triangle with every edge forbidden", {Point(0, 0, 0), Point(1, 0, 0), Point(0, 1, 0)}, {1, 5, 6, 3, 7, 2},
+      {"triangle with every edge forbidden",
+       {Point(0, 0, 0), Point(1, 0, 0), Point(0, 1, 0)},
+       {1, 5, 6, 3, 7, 2},
        {0, 1, 2}},
       // Both diagonals weigh (1.0, 0): the smaller split wins.
       {"square", square, {}, {0, 1, 3, 1, 2, 3}},
@@ -171,7 +177,8 @@ TEST(TriangulatePolygon, SmallPolygonsWithKnownAnswers) {
     for (int b : c.forbiddenBits)
       forbidden.set(b);
     zo::vector<int> out = {7, 7, 7}; // discarded
-    EXPECT_TRUE(triangulatePolygon(c.polygon, out, c.forbiddenBits.empty() ? nullptr : &forbidden, nullptr));
+    EXPECT_TRUE(triangulatePolygon(c.polygon, out, c.forbiddenBits.empty() ? nullptr : &forbidden,
+                                   nullptr));
     EXPECT_EQ(std::vector<int>(out.begin(), out.end()), c.expected);
   }
 }
@@ -243,7 +250,8 @@ TEST(TriangulatePolygon, QuadsChooseTheMilderFoldThenTheSmallerArea) {
     for (int i = 0; i < 4; ++i)
       p.push_back(Point(rng.next() - 0.5, rng.next() - 0.5, rng.next() - 0.5));
     std::vector<Triangle> const diag02 = {{0, 1, 2}, {0, 2, 3}}, diag13 = {{0, 1, 3}, {1, 2, 3}};
-    double const c02 = std::min(0.0, worstFoldCosine(p, diag02)), c13 = std::min(0.0, worstFoldCosine(p, diag13));
+    double const c02 = std::min(0.0, worstFoldCosine(p, diag02)),
+                 c13 = std::min(0.0, worstFoldCosine(p, diag13));
     double const a02 = totalArea(p, diag02), a13 = totalArea(p, diag13);
     bool const take13 = c13 > c02 || (c13 == c02 && a13 < a02);
     zo::vector<int> out;
@@ -283,7 +291,8 @@ TEST(TriangulatePolygon, BadInputFailsWithAnEmptyOutput) {
   for (std::size_t n = 0; n < 3; ++n) {
     SCOPED_TRACE(n);
     zo::vector<int> out = {0, 1, 2};
-    EXPECT_FALSE(triangulatePolygon(Polygon(quad.begin(), quad.begin() + static_cast<long>(n)), out, nullptr, nullptr));
+    EXPECT_FALSE(triangulatePolygon(Polygon(quad.begin(), quad.begin() + static_cast<long>(n)), out,
+                                    nullptr, nullptr));
     EXPECT_TRUE(out.empty());
   }
   // A forbidden matrix must hold n x n bits.
@@ -303,8 +312,9 @@ TEST(TriangulatePolygon, BadInputFailsWithAnEmptyOutput) {
 
   // Corners that are not numbers or lie on one point still give a triangulation.
   double const nan = std::numeric_limits<double>::quiet_NaN();
-  for (Polygon const& p : {Polygon{Point(0, 0, 0), Point(nan, 0, 0), Point(1, 1, 0), Point(0, nan, 0), Point(0, 1, 0)},
-                           Polygon(7, Point(2, 2, 2))}) {
+  for (Polygon const& p :
+       {Polygon{Point(0, 0, 0), Point(nan, 0, 0), Point(1, 1, 0), Point(0, nan, 0), Point(0, 1, 0)},
+        Polygon(7, Point(2, 2, 2))}) {
     ASSERT_TRUE(triangulatePolygon(p, out, nullptr, nullptr));
     EXPECT_TRUE(isTriangulation(out, static_cast<int>(p.size())));
   }
