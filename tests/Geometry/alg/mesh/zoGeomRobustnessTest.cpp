@@ -28,6 +28,7 @@
 #include "Geometry/alg/mesh/zoGeomMeshBoundaries.h"
 #include "Geometry/alg/mesh/zoGeomMeshBoundaryConvex.h"
 #include "Geometry/alg/mesh/zoGeomMeshBoundingBox.h"
+#include "Geometry/alg/mesh/zoGeomMeshCache.h"
 #include "Geometry/alg/mesh/zoGeomMeshCharacteristics.h"
 #include "Geometry/alg/mesh/zoGeomMeshCircleIntersect.h"
 #include "Geometry/alg/mesh/zoGeomMeshClosestPoint.h"
@@ -72,6 +73,7 @@
 #include "Geometry/alg/mesh/zoGeomMeshSilhouette.h"
 #include "Geometry/alg/mesh/zoGeomMeshSmooth.h"
 #include "Geometry/alg/mesh/zoGeomMeshSplit.h"
+#include "Geometry/alg/mesh/zoGeomMeshStitch.h"
 #include "Geometry/alg/mesh/zoGeomMeshSubsetMembership.h"
 #include "Geometry/alg/mesh/zoGeomMeshText.h"
 #include "Geometry/alg/mesh/zoGeomMeshTransform.h"
@@ -828,6 +830,13 @@ Operation const kOperations[] = {
     {"reparameterizeMesh::flatten", false,
      [](CompactMesh& m) {
        bool const ok = reparameterizeMesh(m).flatten();
+       return Bytes().add(ok).s + meshBytes(m);
+     }},
+    {"meshStitch", false,
+     [](CompactMesh& m) {
+       SimpleMeshCache cache;
+       bool const ok = meshStitch(m, cache.getAdjTris(m), cache.getBoundaries(m),
+                                  0.25 * meshLongestEdge(m), 0.1);
        return Bytes().add(ok).s + meshBytes(m);
      }},
     {"meshReverseWinding", false,

@@ -1,0 +1,261 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "Base/zoOS/zoOSFilename.h"
+#include "Geometry/alg/mesh/zoGeomMeshCache.h"
+#include "Geometry/alg/mesh/zoGeomMeshObj.h"
+#include "Geometry/alg/mesh/zoGeomMeshReverseWinding.h"
+#include "Geometry/alg/mesh/zoGeomMeshStitch.h"
+#include "Geometry/defs/zoGeomAdjacency.h"
+#include "Geometry/defs/zoGeomCompactMesh.h"
+#include "Geometry/defs/zoGeomMeshBoundaries.h"
+#include "support/zoTestMeshCheck.h"
+#include "support/zoTestMeshListener.h"
+#include "support/zoTestMeshes.h"
+#include "support/zoTestSurfaces.h"
+
+using namespace zoGeom;
+using namespace zoGeomTest;
+
+namespace {
+
+// Two meshes side by side in one: b's vertices after a's, shifted by (dx, dz); flipB reverses
+// b's triangles.
+CompactMesh pairOf(CompactMesh const& a, CompactMesh const& b, float dx, float dz, bool flipB) {
+  std::vector<float> xyz;
+  std::vector<int> tris;
+  for (int i = 0; i < a.getNumVertices(); ++i)
+    xyz.insert(xyz.end(), {a.getVertices()[i].x, a.getVertices()[i].y, a.getVertices()[i].z});
+  for (int i = 0; i < b.getNumVertices(); ++i)
+    xyz.insert(xyz.end(),
+               {b.getVertices()[i].x + dx, b.getVertices()[i].y, b.getVertices()[i].z + dz});
+  for (int t = 0; t < a.getNumTriangles(); ++t)
+    for (int c = 0; c < 3; ++c)
+      tris.push_back(a.getTriangles()[t][c]);
+  int const off = a.getNumVertices();
+  for (int t = 0; t < b.getNumTriangles(); ++t) {
+    MeshTriangle const& f = b.getTriangles()[t];
+    if (flipB)
+      tris.insert(tris.end(), {f[1] + off, f[0] + off, f[2] + off});
+    else
+      tris.insert(tris.end(), {f[0] + off, f[1] + off, f[2] + off});
+  }
+  return meshFromCorners(xyz, tris);
+}
+
+int boundaryCount(CompactMesh const& m) {
+  SimpleMeshCache cache;
+  return cache.getBoundaries(m)->size();
+}
+
+bool stitch(CompactMesh& m, double matchTol, double seamTol = 0.1) {
+  SimpleMeshCache cache;
+  return meshStitch(m, cache.getAdjTris(m), cache.getBoundaries(m), matchTol, seamTol);
+}
+
+// Two 8 x 8 grids of unit squares, b's left side 0.1 to the right of a's right side:
+//   a: x in [0, 8]   | gap 0.1 |   b: x in [8.1, 16.1], both y in [0, 8]
+// With matchTol 0.5 only the facing sides pair (the next boundary is 8 away). Stitched they form
+// one 16.1 x 8 sheet: one boundary loop, every edge used by at most two triangles the right way.
+CompactMesh facingGrids(bool flipB) {
+  CompactMesh g;
+  buildGrid(8, g);
+  return pairOf(g, g, 8.1f, 0, flipB);
+}
+
+} // namespace
+
+TEST(MeshStitch, FacingStripsBecomeOneSheet) {
+  for (double scale : {1e-3, 1.0, 1e3}) {
+    SCOPED_TRACE(scale);
+    CompactMesh m = facingGrids(false);
+    for (int i = 0; i < m.getNumVertices(); ++i) {
+      MeshVertex& v = m.getVertices()[i];
+      v = MeshVertex(float(v.x * scale), float(v.y * scale), float(v.z * scale));
+    }
+    int const before = m.getNumTriangles();
+    ASSERT_EQ(boundaryCount(m), 2);
+    MeshListener listener;
+    listener.listenTo(m);
+    ASSERT_TRUE(stitch(m, 0.5 * scale));
+    EXPECT_EQ(static_cast<int>(listener.types.size()), 1);
+    SurfaceReport const r = surfaceReport(m, false);
+    EXPECT_TRUE(r.oriented());
+    EXPECT_EQ(boundaryCount(m), 1);
+    // A sheet is a disk: V - E + F = 1.
+    EXPECT_EQ(r.euler(), 1);
+    EXPECT_GE(m.getNumTriangles(), before);
+  }
+}
+
+// b re-wound: the first pass turns one grid, the second stitches. Triangles outside the band
+// survive and the caller's selection of one far triangle stays (one triangle at its place).
+TEST(MeshStitch, FlippedPieceIsReWoundThenStitched) {
+  CompactMesh m = facingGrids(true);
+  // Triangle 2 * (4 * 8 + 4) of a: in the square (4, 4)..(5, 5), four squares from any boundary.
+  int const far = 2 * (4 * 8 + 4);
+  m.getSelectedTriangles().set(far);
+  ASSERT_TRUE(stitch(m, 0.5));
+  SurfaceReport const r = surfaceReport(m, false);
+  EXPECT_TRUE(r.oriented());
+  EXPECT_EQ(boundaryCount(m), 1);
+  EXPECT_EQ(r.euler(), 1);
+  // Both grids' 128 triangles are there, plus what the zip made: none lost.
+  EXPECT_GE(m.getNumTriangles(), 256);
+  ASSERT_EQ(m.getSelectedTriangles().count(), 1);
+  int const t = m.getSelectedTriangles().nextSet(0);
+  double cx = 0, cy = 0;
+  for (int c = 0; c < 3; ++c) {
+    cx += m.getVertices()[m.getTriangles()[t][c]].x / 3;
+    cy += m.getVertices()[m.getTriangles()[t][c]].y / 3;
+  }
+  EXPECT_GT(cx, 4);
+  EXPECT_LT(cx, 5);
+  EXPECT_GT(cy, 4);
+  EXPECT_LT(cy, 5);
+}
+
+// Two cylinders of radius 1 on the z axis, 12 and 16 segments, b's bottom ring 0.1 above a's top
+// ring: the two rings pair as a whole (circular). Stitched, one tube with two loops is left
+// (a's bottom, b's top): an annulus, V - E + F = 0.
+TEST(MeshStitch, CoaxialLoopsStitchCircularly) {
+  CompactMesh a, b;
+  buildCylinder(1.0, 1.0, 12, 2, a);
+  buildCylinder(1.0, 1.0, 16, 2, b);
+  CompactMesh m = pairOf(a, b, 0, 1.1f, false);
+  ASSERT_EQ(boundaryCount(m), 4);
+  ASSERT_TRUE(stitch(m, 0.3));
+  SurfaceReport const r = surfaceReport(m, false);
+  EXPECT_TRUE(r.oriented());
+  EXPECT_EQ(boundaryCount(m), 2);
+  EXPECT_EQ(r.euler(), 0);
+}
+
+TEST(MeshStitch, RefusalsLeaveTheMeshAsItWas) {
+  double const inf = std::numeric_limits<double>::infinity();
+  double const nan = std::numeric_limits<double>::quiet_NaN();
+  // 1e-12 asks for about 5e12 samples per unit edge, past an int.
+  for (double tol : {0.0, -1.0, nan, inf, 1e-12}) {
+    SCOPED_TRACE(tol);
+    CompactMesh m = facingGrids(false);
+    CompactMesh const before = m;
+    MeshListener listener;
+    listener.listenTo(m);
+    EXPECT_FALSE(stitch(m, tol));
+    EXPECT_EQ(static_cast<int>(listener.types.size()), 0);
+    EXPECT_EQ(m.getNumTriangles(), before.getNumTriangles());
+    EXPECT_EQ(m.getNumVertices(), before.getNumVertices());
+  }
+  CompactMesh m = facingGrids(false);
+  SimpleMeshCache cache;
+  // Null references.
+  EXPECT_FALSE(meshStitch(m, nullptr, cache.getBoundaries(m), 0.5, 0.1));
+  EXPECT_FALSE(meshStitch(m, cache.getAdjTris(m), nullptr, 0.5, 0.1));
+  // Only one boundary listed: nothing to pair with.
+  MeshListener listener;
+  listener.listenTo(m);
+  EXPECT_FALSE(meshStitch(m, cache.getAdjTris(m), cache.getBoundaries(m), {0}, 0.5, 0.1));
+  EXPECT_EQ(static_cast<int>(listener.types.size()), 0);
+  EXPECT_EQ(m.getNumTriangles(), 256);
+
+  // Two 2 x 2 grids: 8 unit edges per boundary; at matchTol 4 (spacing 0.8) every edge gives
+  // only its start sample, 8 <= 9, so neither boundary takes part.
+  CompactMesh g;
+  buildGrid(2, g);
+  CompactMesh small = pairOf(g, g, 2.1f, 0, false);
+  EXPECT_FALSE(stitch(small, 4.0));
+  EXPECT_EQ(small.getNumTriangles(), 16);
+}
+
+namespace {
+
+// The mesh cut into halves by the plane x = middle of its box (a triangle goes by its centroid),
+// the upper half on vertices of its own, moved by shift along x; flipUpper reverses that half.
+CompactMesh splitInHalves(CompactMesh const& in, float shift, bool flipUpper) {
+  float lo = in.getVertices()[0].x, hi = lo;
+  for (int i = 0; i < in.getNumVertices(); ++i) {
+    lo = std::min(lo, in.getVertices()[i].x);
+    hi = std::max(hi, in.getVertices()[i].x);
+  }
+  float const mid = 0.5f * (lo + hi);
+  int const nv = in.getNumVertices();
+  std::vector<float> xyz;
+  for (int i = 0; i < 2 * nv; ++i) {
+    MeshVertex const& v = in.getVertices()[i % nv];
+    xyz.insert(xyz.end(), {v.x + (i < nv ? 0 : shift), v.y, v.z});
+  }
+  std::vector<int> tris;
+  for (int t = 0; t < in.getNumTriangles(); ++t) {
+    MeshTriangle const& f = in.getTriangles()[t];
+    float const cx =
+        (in.getVertices()[f[0]].x + in.getVertices()[f[1]].x + in.getVertices()[f[2]].x) / 3;
+    if (cx < mid)
+      tris.insert(tris.end(), {f[0], f[1], f[2]});
+    else if (flipUpper)
+      tris.insert(tris.end(), {f[1] + nv, f[0] + nv, f[2] + nv});
+    else
+      tris.insert(tris.end(), {f[0] + nv, f[1] + nv, f[2] + nv});
+  }
+  return meshFromCorners(xyz, tris); // unused vertices of either half are left loose
+}
+
+double meanEdge(CompactMesh const& m) {
+  double sum = 0;
+  for (int t = 0; t < m.getNumTriangles(); ++t)
+    for (int c = 0; c < 3; ++c) {
+      MeshVertex const& a = m.getVertices()[m.getTriangles()[t][c]];
+      MeshVertex const& b = m.getVertices()[m.getTriangles()[t][(c + 1) % 3]];
+      sum += std::sqrt(double(a.x - b.x) * (a.x - b.x) + double(a.y - b.y) * (a.y - b.y) +
+                       double(a.z - b.z) * (a.z - b.z));
+    }
+  return sum / (3.0 * m.getNumTriangles());
+}
+
+} // namespace
+
+TEST(MeshStitch, BunnyHalvesComeBackClosed) {
+  CompactMesh bunny;
+  if (!meshReadObj(bunny, zoOS::Filename(zoTest::meshPath("bunny.obj").c_str())))
+    GTEST_SKIP() << "bunny.obj not found";
+  double const matchTol = 2 * meanEdge(bunny);
+  for (bool flip : {false, true}) {
+    SCOPED_TRACE(flip);
+    CompactMesh m = splitInHalves(bunny, float(matchTol / 3), flip);
+    ASSERT_GE(boundaryCount(m), 2);
+    // Triangles well away from the cut lie outside the band: all kept, and the caller's
+    // selection of them stays (a re-winding must not leave its own selection behind).
+    float lo = m.getVertices()[0].x, hi = lo;
+    for (int i = 0; i < m.getNumVertices(); ++i) {
+      lo = std::min(lo, m.getVertices()[i].x);
+      hi = std::max(hi, m.getVertices()[i].x);
+    }
+    double const mid = 0.5 * (lo + hi);
+    auto farFromCut = [&](CompactMesh const& mesh, int t) {
+      for (int c = 0; c < 3; ++c)
+        if (std::abs(mesh.getVertices()[mesh.getTriangles()[t][c]].x - mid) < 10 * matchTol)
+          return false;
+      return true;
+    };
+    int far = 0;
+    for (int t = 0; t < m.getNumTriangles(); ++t)
+      if (farFromCut(m, t)) {
+        ++far;
+        m.getSelectedTriangles().set(t);
+      }
+    ASSERT_GT(far, 1000);
+    ASSERT_TRUE(stitch(m, matchTol));
+    int farAfter = 0;
+    for (int t = 0; t < m.getNumTriangles(); ++t)
+      farAfter += farFromCut(m, t) ? 1 : 0;
+    EXPECT_EQ(farAfter, far);
+    EXPECT_EQ(m.getSelectedTriangles().count(), far);
+    SurfaceReport const r = surfaceReport(m, false);
+    EXPECT_TRUE(r.oriented());
+    EXPECT_EQ(r.boundaryEdges, 0);
+    EXPECT_EQ(r.euler(), 2);
+  }
+}
