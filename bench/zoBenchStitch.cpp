@@ -2,6 +2,10 @@
 // - MeshStitchSeam::stitch of two flat strips of about 1 M triangles together (1,000 x 250
 //   cells each, a 1,000-edge side against a 1,000-edge side resampled at a shift of a third of a
 //   cell, so that every pass splits), with merge. Setup (building the half-edge mesh) is paused.
+// - meshStitch of two 1,000 x 500 cell grids (1 M triangles each) whose 1,000-edge sides face
+//   each other a tenth of an edge apart, matchTol half an edge, one thread; flip 1 reverses the
+//   second grid so that the re-winding and second pass run too. Copying the mesh and its first
+//   adjacency and boundaries is paused.
 // - CutRegion::cutIt on a flat 186 x 186 grid disk (34,969 vertices less the holes' interiors)
 //   with 4 square holes, against one field alone (setupScalarField: assembly and solve) and
 //   preprocess alone; the counters give the fields solved per cutIt.
@@ -11,8 +15,12 @@
 #include <memory>
 
 #include "../tests/Geometry/alg/mesh/zoGeomTopoMeshBuild.h"
+#include "Base/zoUtil/zoUtilThreadPool.h"
+#include "Geometry/alg/mesh/zoGeomMeshCache.h"
 #include "Geometry/alg/mesh/zoGeomMeshCutRegion.h"
+#include "Geometry/alg/mesh/zoGeomMeshStitch.h"
 #include "Geometry/alg/mesh/zoGeomMeshStitchSeam.h"
+#include "Geometry/defs/zoGeomCompactMesh.h"
 
 namespace {
 
@@ -61,6 +69,63 @@ void BM_StitchSeam(benchmark::State& state) {
       benchmark::Counter(nx, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_StitchSeam)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Two grids of nx x ny unit cells, the second from y = ny + gap upwards, reversed when flip.
+CompactMesh facingGrids(int nx, int ny, float gap, bool flip) {
+  std::vector<float> xyz;
+  std::vector<int> tris;
+  for (int g = 0; g < 2; ++g) {
+    int const first = static_cast<int>(xyz.size() / 3);
+    for (int j = 0; j <= ny; ++j)
+      for (int i = 0; i <= nx; ++i)
+        xyz.insert(xyz.end(), {float(i), float(j) + (g ? ny + gap : 0.0f), 0.0f});
+    for (int j = 0; j < ny; ++j)
+      for (int i = 0; i < nx; ++i) {
+        int const a = first + j * (nx + 1) + i, b = a + 1, d = a + nx + 1, e = d + 1;
+        if (g && flip)
+          tris.insert(tris.end(), {b, a, e, e, a, d});
+        else
+          tris.insert(tris.end(), {a, b, e, a, e, d});
+      }
+  }
+  CompactMesh m;
+  m.copyVertices(static_cast<int>(xyz.size() / 3), xyz.data());
+  m.copyTriangles(static_cast<int>(tris.size() / 3), tris.data());
+  return m;
+}
+
+void BM_MeshStitch(benchmark::State& state) {
+  zoUtil::ThreadPool::setSharedThreadCount(1);
+  CompactMesh const input = facingGrids(1000, 500, 0.1f, state.range(0) != 0);
+  bool ok = false;
+  int triangles = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    CompactMesh m = input;
+    SimpleMeshCache cache;
+    auto adjTris = cache.getAdjTris(m);
+    auto boundaries = cache.getBoundaries(m);
+    state.ResumeTiming();
+    ok = meshStitch(m, adjTris, boundaries, 0.5, 0.1);
+    triangles = m.getNumTriangles();
+    state.PauseTiming();
+    {
+      CompactMesh gone;
+      gone.swap(m);
+    }
+    state.ResumeTiming();
+  }
+  state.counters["ok"] = ok;
+  state.counters["trianglesIn"] = input.getNumTriangles();
+  state.counters["trianglesOut"] = triangles;
+  state.counters["threads"] = zoUtil::ThreadPool::get().getNumThreads();
+}
+BENCHMARK(BM_MeshStitch)
+    ->ArgName("flip")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 std::unique_ptr<TopoMesh> const& holedDisk() {
   static std::unique_ptr<TopoMesh> mesh = [] {

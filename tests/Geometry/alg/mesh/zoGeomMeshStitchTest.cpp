@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <vector>
 
 #include "Base/zoOS/zoOSFilename.h"
@@ -173,15 +174,16 @@ TEST(MeshStitch, RefusalsLeaveTheMeshAsItWas) {
 
 namespace {
 
-// The mesh cut into halves by the plane x = middle of its box (a triangle goes by its centroid),
-// the upper half on vertices of its own, moved by shift along x; flipUpper reverses that half.
-CompactMesh splitInHalves(CompactMesh const& in, float shift, bool flipUpper) {
+// The mesh cut into halves by the plane x = lo + cutAt (hi - lo) of its box (a triangle goes by
+// its centroid), the upper half on vertices of its own, moved by shift along x; flipUpper
+// reverses that half.
+CompactMesh splitInHalves(CompactMesh const& in, float shift, bool flipUpper, float cutAt = 0.5f) {
   float lo = in.getVertices()[0].x, hi = lo;
   for (int i = 0; i < in.getNumVertices(); ++i) {
     lo = std::min(lo, in.getVertices()[i].x);
     hi = std::max(hi, in.getVertices()[i].x);
   }
-  float const mid = 0.5f * (lo + hi);
+  float const mid = lo + cutAt * (hi - lo);
   int const nv = in.getNumVertices();
   std::vector<float> xyz;
   for (int i = 0; i < 2 * nv; ++i) {
@@ -258,4 +260,49 @@ TEST(MeshStitch, BunnyHalvesComeBackClosed) {
     EXPECT_EQ(r.boundaryEdges, 0);
     EXPECT_EQ(r.euler(), 2);
   }
+}
+
+namespace {
+
+// Vertices on more than two boundary edges: where a split pinches a boundary.
+int pinchedVertices(CompactMesh const& m) {
+  std::map<std::pair<int, int>, int> directed;
+  for (int t = 0; t < m.getNumTriangles(); ++t)
+    for (int c = 0; c < 3; ++c)
+      ++directed[{m.getTriangles()[t][c], m.getTriangles()[t][(c + 1) % 3]}];
+  std::map<int, int> onBoundary;
+  for (auto const& d : directed)
+    if (!directed.count({d.first.second, d.first.first})) {
+      ++onBoundary[d.first.first];
+      ++onBoundary[d.first.second];
+    }
+  int pinched = 0;
+  for (auto const& v : onBoundary)
+    pinched += v.second > 2 ? 1 : 0;
+  return pinched;
+}
+
+} // namespace
+
+// The disk split across its boundary by a plane that pinches neither half (the middle plane
+// does: a vertex there has triangles of one half on both sides of the other's, a bowtie no stitch
+// can undo), so each half is a disk with one loop; stitched, the two loops make one again.
+TEST(MeshStitch, DiskHalvesComeBackADisk) {
+  CompactMesh devil;
+  if (!meshReadObj(devil, zoOS::Filename(zoTest::meshPath("mannequin-devil.obj").c_str())))
+    GTEST_SKIP() << "mannequin-devil.obj not found";
+  double const edge = meanEdge(devil);
+  float const cutAt = 0.45f;
+  for (bool flip : {false, true})
+    for (double matchTol : {edge, 2 * edge}) {
+      SCOPED_TRACE(testing::Message() << flip << " " << matchTol / edge);
+      CompactMesh m = splitInHalves(devil, float(matchTol / 3), flip, cutAt);
+      ASSERT_EQ(pinchedVertices(m), 0);
+      ASSERT_EQ(boundaryCount(m), 2);
+      ASSERT_TRUE(stitch(m, matchTol));
+      SurfaceReport const r = surfaceReport(m, false);
+      EXPECT_TRUE(r.oriented());
+      EXPECT_EQ(r.euler(), 1);
+      EXPECT_EQ(boundaryCount(m), 1);
+    }
 }
