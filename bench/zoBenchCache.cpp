@@ -173,15 +173,6 @@ void BM_MeshArea(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * mesh->getNumTriangles());
 }
 
-// Arguments: mesh (0 grid, 1 bunny), threads (1, or 0 for every hardware thread).
-void meshesAndThreads(benchmark::internal::Benchmark* b) {
-  b->ArgNames({"bunny", "threads"});
-  for (int mesh : {0, 1})
-    for (int threads : {1, 0})
-      b->Args({mesh, threads});
-  b->Unit(benchmark::kMillisecond)->UseRealTime();
-}
-
 // The same with the channel: 0 positions, 2 UVs (the grid only; the bunny has none).
 void meshesThreadsChannels(benchmark::internal::Benchmark* b) {
   b->ArgNames({"bunny", "threads", "channel"});
@@ -195,10 +186,10 @@ void meshesThreadsChannels(benchmark::internal::Benchmark* b) {
 
 } // namespace
 
-BENCHMARK(BM_OctreeTris)->Apply(meshesAndThreads);
-BENCHMARK(BM_OctreeLines)->Apply(meshesAndThreads);
-BENCHMARK(BM_Boundaries)->Apply(meshesAndThreads);
-BENCHMARK(BM_CacheBoundaries)->Apply(meshesAndThreads);
+BENCHMARK(BM_OctreeTris)->Apply(zoBench::meshesAndThreads);
+BENCHMARK(BM_OctreeLines)->Apply(zoBench::meshesAndThreads);
+BENCHMARK(BM_Boundaries)->Apply(zoBench::meshesAndThreads);
+BENCHMARK(BM_CacheBoundaries)->Apply(zoBench::meshesAndThreads);
 BENCHMARK(BM_MeshArea)->Apply(meshesThreadsChannels);
 
 BENCHMARK_MAIN();

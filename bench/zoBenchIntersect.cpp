@@ -40,13 +40,10 @@ void appendMoved(zoGeom::CompactMesh& mesh, float dx) {
 zoGeom::CompactMesh* input(int which) {
   static std::unique_ptr<zoGeom::CompactMesh> meshes[4];
   if (!meshes[which]) {
-    std::unique_ptr<zoGeom::CompactMesh> m = zoBench::readBunnyMesh();
+    std::unique_ptr<zoGeom::CompactMesh> m =
+        (which & 1) ? zoBench::readSubdividedBunny() : zoBench::readBunnyMesh();
     if (!m)
       return nullptr;
-    if (which & 1) {
-      zoBench::subdivideMidpoints(*m);
-      zoBench::subdivideMidpoints(*m);
-    }
     if (which & 2)
       appendMoved(*m, 0.4f);
     meshes[which] = std::move(m);

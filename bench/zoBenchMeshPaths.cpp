@@ -63,13 +63,10 @@ Graph& bunny(bool subdivided) {
   static Graph plain, fine;
   Graph& g = subdivided ? fine : plain;
   if (!g.ok) {
-    std::unique_ptr<zoGeom::CompactMesh> m = zoBench::readBunnyMesh();
+    std::unique_ptr<zoGeom::CompactMesh> m =
+        subdivided ? zoBench::readSubdividedBunny() : zoBench::readBunnyMesh();
     if (!m)
       return g;
-    if (subdivided) {
-      zoBench::subdivideMidpoints(*m);
-      zoBench::subdivideMidpoints(*m);
-    }
     g.mesh = *m;
     g.finish();
   }

@@ -6,7 +6,6 @@
 // the build the share of triangles in some gap list and the total length of the lists.
 #include <benchmark/benchmark.h>
 
-#include <map>
 #include <memory>
 #include <random>
 #include <utility>
@@ -23,38 +22,6 @@
 #include "zoBenchSupport.h"
 
 namespace {
-
-// Each triangle into four by its edge midpoints; shared edges share their midpoint vertex.
-void subdivide(zoGeom::CompactMesh const& in, zoGeom::CompactMesh& out) {
-  int const V = in.getNumVertices(), T = in.getNumTriangles();
-  float const* xyz = in.getVerticesRaw();
-  int const* tri = in.getTrianglesRaw();
-  std::vector<float> v(xyz, xyz + 3 * static_cast<std::size_t>(V));
-  std::map<std::pair<int, int>, int> mid;
-  auto midpoint = [&](int a, int b) {
-    std::pair<int, int> const key(std::min(a, b), std::max(a, b));
-    auto const found = mid.find(key);
-    if (found != mid.end())
-      return found->second;
-    int const m = static_cast<int>(v.size() / 3);
-    for (int k = 0; k < 3; ++k)
-      v.push_back(0.5f * v[3 * a + k] + 0.5f * v[3 * b + k]);
-    mid.emplace(key, m);
-    return m;
-  };
-  std::vector<int> t;
-  t.reserve(12 * static_cast<std::size_t>(T));
-  for (int i = 0; i < T; ++i) {
-    int const a = tri[3 * i], b = tri[3 * i + 1], c = tri[3 * i + 2];
-    int const ab = midpoint(a, b), bc = midpoint(b, c), ca = midpoint(c, a);
-    t.insert(t.end(), {a, ab, ca, ab, b, bc, ca, bc, c, ab, bc, ca});
-  }
-  int const nv = static_cast<int>(v.size() / 3);
-  out.resizeVertexArray(nv);
-  for (int i = 0; i < nv; ++i)
-    out.getVertices()[i].set(v[3 * i], v[3 * i + 1], v[3 * i + 2]);
-  out.copyTriangles(static_cast<int>(t.size() / 3), t.data());
-}
 
 struct Scene {
   std::unique_ptr<zoGeom::CompactMesh> mesh;
@@ -78,25 +45,8 @@ Scene const& scene(int which) {
   static Scene bunny(zoBench::readBunnyMesh());
   if (which == 0)
     return bunny;
-  static Scene fine([] {
-    std::unique_ptr<zoGeom::CompactMesh> once, twice;
-    if (!bunny.mesh)
-      return twice;
-    once = std::make_unique<zoGeom::CompactMesh>();
-    twice = std::make_unique<zoGeom::CompactMesh>();
-    subdivide(*bunny.mesh, *once);
-    subdivide(*once, *twice);
-    return twice;
-  }());
+  static Scene fine(zoBench::readSubdividedBunny());
   return fine;
-}
-
-void meshesAndThreads(benchmark::internal::Benchmark* b) {
-  b->ArgNames({"subdivided", "threads"});
-  for (int mesh : {0, 1})
-    for (int threads : {1, 0})
-      b->Args({mesh, threads});
-  b->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
 void meshesAndGaps(benchmark::internal::Benchmark* b) {
@@ -132,7 +82,7 @@ void BM_GapBuild(benchmark::State& state) {
   state.counters["gap entries"] = g.getNumElements();
   zoUtil::ThreadPool::setSharedThreadCount(0);
 }
-BENCHMARK(BM_GapBuild)->Apply(meshesAndThreads);
+BENCHMARK(BM_GapBuild)->Apply(zoBench::subdividedAndThreads);
 
 // The rows and gap lists together, as computeOctreeTris builds them: the reference for the
 // share the gap lists add to a table's build.
@@ -149,7 +99,7 @@ void BM_TableBuild(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * s.mesh->getNumTriangles());
   zoUtil::ThreadPool::setSharedThreadCount(0);
 }
-BENCHMARK(BM_TableBuild)->Apply(meshesAndThreads);
+BENCHMARK(BM_TableBuild)->Apply(zoBench::subdividedAndThreads);
 
 int const kQueries = 4096;
 

@@ -102,23 +102,8 @@ Scene const& scene(int which) {
   static Scene bunny(zoBench::readBunnyMesh());
   if (which == 0)
     return bunny;
-  static Scene fine([] {
-    std::unique_ptr<zoGeom::CompactMesh> m = zoBench::readBunnyMesh();
-    if (m) {
-      zoBench::subdivideMidpoints(*m);
-      zoBench::subdivideMidpoints(*m);
-    }
-    return m;
-  }());
+  static Scene fine(zoBench::readSubdividedBunny());
   return fine;
-}
-
-void meshesAndThreads(benchmark::internal::Benchmark* b) {
-  b->ArgNames({"subdivided", "threads"});
-  for (int mesh : {0, 1})
-    for (int threads : {1, 0})
-      b->Args({mesh, threads});
-  b->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
 int const kGrain = 256;
@@ -189,17 +174,17 @@ void packets(benchmark::State& state, std::vector<Cast> const Scene::*which, boo
 }
 
 void BM_RandomNearest(benchmark::State& state) { singles(state, &Scene::random, true); }
-BENCHMARK(BM_RandomNearest)->Apply(meshesAndThreads);
+BENCHMARK(BM_RandomNearest)->Apply(zoBench::subdividedAndThreads);
 void BM_RandomAnyHit(benchmark::State& state) { singles(state, &Scene::random, false); }
-BENCHMARK(BM_RandomAnyHit)->Apply(meshesAndThreads);
+BENCHMARK(BM_RandomAnyHit)->Apply(zoBench::subdividedAndThreads);
 void BM_CameraNearest(benchmark::State& state) { singles(state, &Scene::camera, true); }
-BENCHMARK(BM_CameraNearest)->Apply(meshesAndThreads);
+BENCHMARK(BM_CameraNearest)->Apply(zoBench::subdividedAndThreads);
 void BM_CameraPacketsNearest(benchmark::State& state) { packets(state, &Scene::camera, true); }
-BENCHMARK(BM_CameraPacketsNearest)->Apply(meshesAndThreads);
+BENCHMARK(BM_CameraPacketsNearest)->Apply(zoBench::subdividedAndThreads);
 void BM_CameraAnyHit(benchmark::State& state) { singles(state, &Scene::camera, false); }
-BENCHMARK(BM_CameraAnyHit)->Apply(meshesAndThreads);
+BENCHMARK(BM_CameraAnyHit)->Apply(zoBench::subdividedAndThreads);
 void BM_CameraPacketsAnyHit(benchmark::State& state) { packets(state, &Scene::camera, false); }
-BENCHMARK(BM_CameraPacketsAnyHit)->Apply(meshesAndThreads);
+BENCHMARK(BM_CameraPacketsAnyHit)->Apply(zoBench::subdividedAndThreads);
 
 } // namespace
 

@@ -116,13 +116,19 @@ inline void setThreads(benchmark::State& state, int count) {
   state.counters["threads"] = zoUtil::ThreadPool::get().getNumThreads();
 }
 
-// Arguments: mesh (0 grid, 1 bunny), threads (1, or 0 for every hardware thread).
-inline void meshesAndThreads(benchmark::internal::Benchmark* b) {
-  b->ArgNames({"bunny", "threads"});
+// Arguments: a mesh (0 or 1, named meshArg), threads (1, or 0 for every hardware thread).
+inline void meshArgAndThreads(benchmark::internal::Benchmark* b, char const* meshArg) {
+  b->ArgNames({meshArg, "threads"});
   for (int mesh : {0, 1})
     for (int threads : {1, 0})
       b->Args({mesh, threads});
   b->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+// The grid (0) and the bunny (1).
+inline void meshesAndThreads(benchmark::internal::Benchmark* b) { meshArgAndThreads(b, "bunny"); }
+// The same for the bunny (0) and the bunny subdivided twice (1).
+inline void subdividedAndThreads(benchmark::internal::Benchmark* b) {
+  meshArgAndThreads(b, "subdivided");
 }
 
 } // namespace zoBench
