@@ -84,6 +84,15 @@ template <class F> void forEachTriangle(zo::list<zo::Reference<CompactMesh>> con
   }
 }
 
+// Runs moments(tri, vertices, axis, v) on the triple (x, y, z) in place.
+template <class Moments>
+void momentsInPlace(Moments moments, MeshTriangle const* tri, MeshVertex const* vertices, int axis,
+                    double& x, double& y, double& z) {
+  double v[3] = {x, y, z};
+  moments(tri, vertices, axis, v);
+  x = v[0], y = v[1], z = v[2];
+}
+
 } // namespace
 
 MeshMassCalculator::MeshMassCalculator(zo::list<zo::Reference<CompactMesh>>& meshes)
@@ -177,44 +186,32 @@ void MeshMassCalculator::calculateSecondMom(double& sx, double& sy, double& sz, 
 
 void MeshMassCalculator::firstMomentTriX(MeshTriangle* tri, MeshVertex* vertices, double& mx,
                                          double& my, double& mz) {
-  double m[3] = {mx, my, mz};
-  firstMoments(tri, vertices, 0, m);
-  mx = m[0], my = m[1], mz = m[2];
+  momentsInPlace(firstMoments, tri, vertices, 0, mx, my, mz);
 }
 
 void MeshMassCalculator::firstMomentTriY(MeshTriangle* tri, MeshVertex* vertices, double& mx,
                                          double& my, double& mz) {
-  double m[3] = {mx, my, mz};
-  firstMoments(tri, vertices, 1, m);
-  mx = m[0], my = m[1], mz = m[2];
+  momentsInPlace(firstMoments, tri, vertices, 1, mx, my, mz);
 }
 
 void MeshMassCalculator::firstMomentTriZ(MeshTriangle* tri, MeshVertex* vertices, double& mx,
                                          double& my, double& mz) {
-  double m[3] = {mx, my, mz};
-  firstMoments(tri, vertices, 2, m);
-  mx = m[0], my = m[1], mz = m[2];
+  momentsInPlace(firstMoments, tri, vertices, 2, mx, my, mz);
 }
 
 void MeshMassCalculator::secondMomentTriX(MeshTriangle* tri, MeshVertex* vertices, double& sx,
                                           double& sy, double& sz) {
-  double s[3] = {sx, sy, sz};
-  secondMoments(tri, vertices, 0, s);
-  sx = s[0], sy = s[1], sz = s[2];
+  momentsInPlace(secondMoments, tri, vertices, 0, sx, sy, sz);
 }
 
 void MeshMassCalculator::secondMomentTriY(MeshTriangle* tri, MeshVertex* vertices, double& sx,
                                           double& sy, double& sz) {
-  double s[3] = {sx, sy, sz};
-  secondMoments(tri, vertices, 1, s);
-  sx = s[0], sy = s[1], sz = s[2];
+  momentsInPlace(secondMoments, tri, vertices, 1, sx, sy, sz);
 }
 
 void MeshMassCalculator::secondMomentTriZ(MeshTriangle* tri, MeshVertex* vertices, double& sx,
                                           double& sy, double& sz) {
-  double s[3] = {sx, sy, sz};
-  secondMoments(tri, vertices, 2, s);
-  sx = s[0], sy = s[1], sz = s[2];
+  momentsInPlace(secondMoments, tri, vertices, 2, sx, sy, sz);
 }
 
 double MeshMassCalculator::integrate(MeshTriangle* tri, MeshVertex* vertices, double const& xref) {
