@@ -1,6 +1,7 @@
 #pragma once
 
-// Meshes built in code for the tests: a mesh from given corners, a flat grid, a cylinder.
+// Meshes built in code for the tests: a mesh from given corners, a flat grid, a cylinder, clusters
+// crossed by triangles over empty octree space, a floor under tiny triangles.
 
 #include <cmath>
 #include <cstddef>
@@ -59,6 +60,23 @@ inline void buildCylinder(double r, double height, int segments, int rings,
       corners.insert(corners.end(), {a, b, d, a, d, c});
     }
   mesh.copyTriangles(static_cast<int>(corners.size() / 3), corners.data());
+}
+
+// A 2 x 2 floor quad (two triangles, z = 0) with tiny triangles just above corner (0, 0) and one
+// far above it, so the leaves hug those corners and most of the floor lies in no leaf.
+//
+//   z = 50   tiny triangle
+//   z = 0.01 tiny triangle
+//   z = 0    floor (0,0)-(2,0)-(2,2)-(0,2)
+inline void buildFloorFixture(zoGeom::CompactMesh& mesh) {
+  float const v[][3] = {{0, 0, 0},          {2, 0, 0},          {2, 2, 0},          {0, 2, 0},
+                        {0, 0, 0.01f},      {0.001f, 0, 0.01f}, {0, 0.001f, 0.01f}, {0, 0, 50.0f},
+                        {0.001f, 0, 50.0f}, {0, 0.001f, 50.0f}};
+  mesh.resizeVertexArray(10);
+  for (int i = 0; i < 10; ++i)
+    mesh.getVertices()[i].set(v[i][0], v[i][1], v[i][2]);
+  int const corners[] = {0, 1, 2, 0, 2, 3, 4, 5, 6, 7, 8, 9};
+  mesh.copyTriangles(4, corners);
 }
 
 // Flat (n + 1) x (n + 1) grid of unit squares in the plane z = 0, each split along the same

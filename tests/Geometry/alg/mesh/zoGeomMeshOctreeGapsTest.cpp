@@ -356,14 +356,7 @@ TEST_F(OctreeGaps, LongSegmentPassingAnIsolatedClusterIsACandidate) {
 //   z = 0    floor (0,0)-(2,0)-(2,2)-(0,2)
 TEST_F(OctreeGaps, VerticalRaysFindTheFloorUnderTinyTriangles) {
   CompactMesh mesh;
-  float const v[][3] = {{0, 0, 0},          {2, 0, 0},          {2, 2, 0},          {0, 2, 0},
-                        {0, 0, 0.01f},      {0.001f, 0, 0.01f}, {0, 0.001f, 0.01f}, {0, 0, 50.0f},
-                        {0.001f, 0, 50.0f}, {0, 0.001f, 50.0f}};
-  mesh.resizeVertexArray(10);
-  for (int i = 0; i < 10; ++i)
-    mesh.getVertices()[i].set(v[i][0], v[i][1], v[i][2]);
-  int const corners[] = {0, 1, 2, 0, 2, 3, 4, 5, 6, 7, 8, 9};
-  mesh.copyTriangles(4, corners);
+  zoGeomTest::buildFloorFixture(mesh);
   for (int leafSize : {1, 2}) {
     Built const b = build(mesh, leafSize);
     zoGeom::OctreeRayIntersectIt it(*b.octree), leafIt(*b.octree);

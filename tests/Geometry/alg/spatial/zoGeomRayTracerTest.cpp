@@ -19,6 +19,7 @@
 #include "Geometry/defs/zoGeomOctreeTris.h"
 #include "support/zoTestMeshes.h"
 #include "support/zoTestObj.h"
+#include "support/zoTestSurfaces.h"
 
 namespace {
 
@@ -138,23 +139,6 @@ std::vector<Cast> throughHoles(CompactMesh const& mesh, BoundingBox const& b, in
   return out;
 }
 
-// A 2 x 2 floor quad (two triangles, z = 0) with tiny triangles just above corner (0, 0) and one
-// far above it, so the leaves hug those corners and most of the floor lies in no leaf.
-//
-//   z = 50   tiny triangle
-//   z = 0.01 tiny triangle
-//   z = 0    floor (0,0)-(2,0)-(2,2)-(0,2)
-void floorFixture(CompactMesh& mesh) {
-  float const v[][3] = {{0, 0, 0},          {2, 0, 0},          {2, 2, 0},          {0, 2, 0},
-                        {0, 0, 0.01f},      {0.001f, 0, 0.01f}, {0, 0.001f, 0.01f}, {0, 0, 50.0f},
-                        {0.001f, 0, 50.0f}, {0, 0.001f, 50.0f}};
-  mesh.resizeVertexArray(10);
-  for (int i = 0; i < 10; ++i)
-    mesh.getVertices()[i].set(v[i][0], v[i][1], v[i][2]);
-  int const corners[] = {0, 1, 2, 0, 2, 3, 4, 5, 6, 7, 8, 9};
-  mesh.copyTriangles(4, corners);
-}
-
 // Rays onto the floor from above, steep and oblique.
 std::vector<Cast> floorRays() {
   std::vector<Cast> out;
@@ -249,7 +233,7 @@ TEST(RayTracer, ElephantHolesAgreeWithBruteForce) {
 // Plain leaf rows miss the floor under most rays here; the gap lists supply it.
 TEST(RayTracer, FloorUnderTinyTrianglesAgreesWithBruteForce) {
   CompactMesh mesh;
-  floorFixture(mesh);
+  zoGeomTest::buildFloorFixture(mesh);
   std::vector<Cast> casts = floorRays();
   // A few rays past the floor, so that misses are checked too.
   casts.push_back({PointFlt(3, 3, 1), Vector(1, 0, -0.1)});
