@@ -3,11 +3,14 @@
 // the end of the opposite edge, or contracts an edge where the chains turn apart, so that both
 // chains end with the same edge count. Cost O((nA + nB) * valence) for the zip and the merge.
 // Departures from the plain method: contractions are reported on the vertex-removed signal like
-// merges, a merge the half-edge mesh would refuse is skipped unreported, and the chains are
-// checked with bounded walks first, a call on chains that do not close leaving the mesh as it was.
+// merges, a merge the half-edge mesh would refuse is skipped unreported, the chains are checked
+// with bounded walks first, a call on chains that do not close leaving the mesh as it was, and a
+// pocket the merge closes (two edges between the same seam vertices, faces of both chains folded
+// onto each other between them) is cut away, its vertices reported, so the seam stays manifold.
 
 #include "Geometry/alg/mesh/zoGeomMeshStitchSeam.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "Base/zo/zoReference.h"
@@ -84,10 +87,16 @@ public:
 
   void zip(TopoMeshVertex a0, TopoMeshVertex a1, TopoMeshVertex b0, TopoMeshVertex b1, double tol);
   void merge(TopoMeshVertex a0, TopoMeshVertex a1, TopoMeshVertex b0, TopoMeshVertex b1);
+  bool doubledEdge(TopoMeshVertex x, TopoMeshEdge& e1, TopoMeshEdge& e2);
+  bool closePocket(TopoMeshVertex x);
 
   TopoMesh* mesh;
   MeshStitchSeam* owner;
   bool preservedA = true;
+  // Scratch of the pocket search, kept between merges.
+  zo::vector<std::pair<std::uint32_t, TopoMeshEdge>> neighbours;
+  zo::map<std::uint32_t, int> side;
+  zo::vector<TopoMeshVertex> doomed;
 };
 
 void MeshStitchSeamImpl::zip(TopoMeshVertex a0, TopoMeshVertex a1, TopoMeshVertex b0,
@@ -211,7 +220,121 @@ void MeshStitchSeamImpl::merge(TopoMeshVertex a0, TopoMeshVertex a1, TopoMeshVer
     if (eA.destination() != eB.origin())
       owner->vertexRemovedSignal.emit(eB.origin());
     mesh->mergeVertices(eA, eB);
+    closePocket(eA.origin());
+    closePocket(eA.destination());
   }
+}
+
+bool sameEdge(TopoMeshEdge a, TopoMeshEdge b) { return a == b || (a.twin() && a.twin() == b); }
+
+// Two edges from x to one neighbour, each named by one of its half-edges; false when x has none.
+bool MeshStitchSeamImpl::doubledEdge(TopoMeshVertex x, TopoMeshEdge& e1, TopoMeshEdge& e2) {
+  neighbours.clear();
+  TopoMeshEdgeVertexIterator it(x);
+  for (TopoMeshEdge h = it.next(); h; h = it.next()) {
+    // Every edge at x either leaves it or enters it without a twin that leaves it.
+    TopoMeshEdge const in = h.prev();
+    for (TopoMeshEdge c : {h, in}) {
+      if (c == in && in.twin())
+        continue;
+      std::uint32_t const y = c == h ? h.destination().id() : in.origin().id();
+      for (auto const& n : neighbours)
+        if (n.first == y && !sameEdge(n.second, c)) {
+          e1 = n.second;
+          e2 = c;
+          return true;
+        }
+      neighbours.emplace_back(y, c);
+    }
+  }
+  return false;
+}
+
+// Two chains that bulge alike between two seam vertices x and y come out of the merge with two
+// edges x-y and, between them, faces of both sides folded onto each other. The smaller side of
+// the two edges is that pocket: it is cut away and the two edges become one. Nothing changes
+// when the two edges do not cut the surface in two or their outer sides run the same way.
+bool MeshStitchSeamImpl::closePocket(TopoMeshVertex x) {
+  TopoMeshEdge c1, c2;
+  if (!x || x.isDeleted() || !doubledEdge(x, c1, c2) || !c1.twin() || !c2.twin())
+    return false;
+  auto onChord = [&](TopoMeshEdge h) { return sameEdge(h, c1) || sameEdge(h, c2); };
+  // Both sides of c1 are flooded in turn, a face at a time, without crossing the two edges; the
+  // first to close is the pocket, so the cost stays that of the pocket.
+  side.clear();
+  zo::vector<TopoMeshFace> todo[2] = {{c1.face()}, {c1.twin().face()}};
+  zo::vector<TopoMeshFace> reached[2] = {{c1.face()}, {c1.twin().face()}};
+  side[c1.face().id()] = 0;
+  if (!side.emplace(c1.twin().face().id(), 1).second)
+    return false;
+  bool open[2] = {true, true};
+  int pocketSide = -1;
+  while (pocketSide < 0 && (open[0] || open[1])) {
+    for (int k = 0; k < 2 && pocketSide < 0; ++k) {
+      if (!open[k])
+        continue;
+      if (todo[k].empty()) {
+        pocketSide = k;
+        break;
+      }
+      TopoMeshFace const f = todo[k].back();
+      todo[k].pop_back();
+      TopoMeshEdge const first = f.firstEdge();
+      TopoMeshEdge h = first;
+      do {
+        TopoMeshEdge const t = h.twin();
+        if (!onChord(h)) {
+          if (!t) {
+            open[k] = false; // reaches a boundary: not a pocket
+            break;
+          }
+          auto const seen = side.emplace(t.face().id(), k);
+          if (seen.second) {
+            todo[k].push_back(t.face());
+            reached[k].push_back(t.face());
+          } else if (seen.first->second != k)
+            return false; // the two edges do not separate
+        }
+        h = h.next();
+      } while (h != first);
+    }
+  }
+  if (pocketSide < 0)
+    return false;
+  auto inPocket = [&](TopoMeshEdge h) {
+    auto const f = side.find(h.face().id());
+    return f != side.end() && f->second == pocketSide;
+  };
+  // Each edge keeps its half-edge outside the pocket; those two become twins.
+  TopoMeshEdge const o1 = inPocket(c1) ? c1.twin() : c1;
+  TopoMeshEdge const o2 = inPocket(c2) ? c2.twin() : c2;
+  if (inPocket(o1) || inPocket(o2) || o1.origin() != o2.destination() ||
+      o1.destination() != o2.origin())
+    return false;
+  zo::vector<TopoMeshFace> const& pocket = reached[pocketSide];
+  doomed.clear();
+  for (TopoMeshFace face : pocket) {
+    TopoMeshEdge const first = face.firstEdge();
+    TopoMeshEdge h = first;
+    do {
+      TopoMeshVertex const v = h.origin();
+      bool keep = v == o1.origin() || v == o1.destination();
+      TopoMeshEdgeVertexIterator around(v);
+      for (TopoMeshEdge g = around.next(); g && !keep; g = around.next())
+        keep = !inPocket(g);
+      if (!keep && std::find(doomed.begin(), doomed.end(), v) == doomed.end())
+        doomed.push_back(v);
+      h = h.next();
+    } while (h != first);
+  }
+  for (TopoMeshVertex v : doomed)
+    owner->vertexRemovedSignal.emit(v);
+  for (TopoMeshFace f : pocket)
+    mesh->deleteFace(f);
+  mesh->setTwins(o1, o2);
+  for (TopoMeshVertex v : doomed)
+    mesh->deleteVertex(v);
+  return true;
 }
 
 } // namespace

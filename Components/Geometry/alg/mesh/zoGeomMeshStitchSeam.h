@@ -28,7 +28,8 @@ public:
   MeshStitchSeam& operator=(MeshStitchSeam const&) = delete;
 
   // Zips the stretch a0..a1 (forward along the boundary) with b0..b1 (backward), pairing a0 with
-  // b0 and a1 with b1; with merge the paired edges become twins.
+  // b0 and a1 with b1; with merge the paired edges become twins, and where both chains bulge
+  // alike between two seam vertices the faces folded onto each other there are cut away.
   // tol: a fraction of an edge's length under which a projection snaps to an edge end.
   // Leaves the mesh untouched and sends nothing when a vertex is null, foreign, deleted or off the
   // boundary, when a1 is not on a0's loop or b1 not on b0's, or when a stretch has no edge.

@@ -236,6 +236,50 @@ TEST(MeshStitchSeam, ContractionsAreReportedWhileTheVertexLives) {
   EXPECT_EQ(m->numVertices(), before + 2 * (nA - 3));
 }
 
+// Both chains bulge towards each other at the same place, so zipping lays B's ear onto A's:
+//
+//   A:  q0=(0,1) ----------- q1=(2,1) ----------- q2=(4,1)      faces above the chain, the ear
+//       p0=(0,0) - p1=(1,0) ------------- p3=(3,0) - p4=(4,0)   (p1, p2, p3) below chord p1-p3
+//                           p2=(2,-.2)
+//   B:  A mirrored about y = -0.025 (its ear tip r2 at (2, .15), its chord r1-r3), faces below.
+//
+// Every B vertex snaps onto its A vertex (t = 1, .93, .99 with tol 0.1). Merging pair 2 gives
+// two edges p1-p3 with the ears between them folded onto each other: that pocket goes (2 faces,
+// tip p2 reported and deleted) and the chords become one edge. Left: 16 - 5 merged - p2 = 10
+// vertices, 12 - 2 = 10 faces, a disk (19 edges), 6 reports.
+TEST(MeshStitchSeam, EarsFoldedOntoEachOtherAreCutAway) {
+  Polygons p;
+  std::vector<Point> const half = {{0, 0, 0}, {1, 0, 0}, {2, -0.2, 0}, {3, 0, 0},
+                                   {4, 0, 0}, {0, 1, 0}, {2, 1, 0},    {4, 1, 0}};
+  std::vector<std::vector<int>> const faces = {{0, 1, 5}, {1, 6, 5}, {1, 3, 6},
+                                               {3, 7, 6}, {3, 4, 7}, {1, 2, 3}};
+  for (Point const& q : half)
+    p.points.push_back(q);
+  for (Point const& q : half)
+    p.points.emplace_back(q.x, -0.05 - q.y, 0.0);
+  for (auto const& f : faces) {
+    p.faces.push_back(f);
+    p.faces.push_back({8 + f[0], 8 + f[2], 8 + f[1]}); // mirrored, so wound the other way
+  }
+  auto m = buildTopoMesh(p);
+  std::vector<TopoMeshVertex> v = vertices(*m);
+  Rig rig(*m);
+  rig.seam.stitch(v[0], v[4], v[8], v[12], 0.1, true);
+  EXPECT_EQ(checkTopoMesh(*m), "");
+  EXPECT_EQ(m->numVertices(), 10);
+  EXPECT_EQ(m->numFaces(), 10);
+  EXPECT_EQ(eulerCharacteristic(*m), 1);
+  EXPECT_EQ(boundaryLoops(*m), 1);
+  EXPECT_TRUE(v[2].isDeleted());
+  EXPECT_TRUE(rig.log.aliveWhenReported);
+  EXPECT_EQ(rig.log.reported.size(), 6u);
+  expectDeletedReported(v, rig.log);
+  TopoMeshEdge const chord = m->findEdge(v[1], v[3]);
+  ASSERT_TRUE(chord);
+  EXPECT_EQ(chord.twin(), m->findEdge(v[3], v[1]));
+  EXPECT_EQ(rig.notices.types, std::vector<int>{TopoMeshModification::Topology});
+}
+
 // A 7-edge loop (the rim of a fan disk, radius 1) inside a 12-edge one (the inner rim of an
 // annulus, radius 1.05): the longer loop is A whichever is named first, and the merge leaves one
 // boundary (the annulus's outer rim) on a disk.

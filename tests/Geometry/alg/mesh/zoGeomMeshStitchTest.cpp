@@ -284,25 +284,27 @@ int pinchedVertices(CompactMesh const& m) {
 
 } // namespace
 
-// The disk split across its boundary by a plane that pinches neither half (the middle plane
-// does: a vertex there has triangles of one half on both sides of the other's, a bowtie no stitch
-// can undo), so each half is a disk with one loop; stitched, the two loops make one again.
+// The disk split across its boundary by planes that pinch neither half (the middle plane does:
+// a vertex there has triangles of one half on both sides of the other's, a bowtie no stitch can
+// undo), so each half is a disk with one loop; stitched, the two loops make one again. The
+// centroid split leaves both cut lines jagged: where both bulge alike the zip folds faces of the
+// two halves onto each other, which the merge has to cut away (the cuts other than 0.45 did that).
 TEST(MeshStitch, DiskHalvesComeBackADisk) {
   CompactMesh devil;
   if (!meshReadObj(devil, zoOS::Filename(zoTest::meshPath("mannequin-devil.obj").c_str())))
     GTEST_SKIP() << "mannequin-devil.obj not found";
   double const edge = meanEdge(devil);
-  float const cutAt = 0.45f;
-  for (bool flip : {false, true})
-    for (double matchTol : {edge, 2 * edge}) {
-      SCOPED_TRACE(testing::Message() << flip << " " << matchTol / edge);
-      CompactMesh m = splitInHalves(devil, float(matchTol / 3), flip, cutAt);
-      ASSERT_EQ(pinchedVertices(m), 0);
-      ASSERT_EQ(boundaryCount(m), 2);
-      ASSERT_TRUE(stitch(m, matchTol));
-      SurfaceReport const r = surfaceReport(m, false);
-      EXPECT_TRUE(r.oriented());
-      EXPECT_EQ(r.euler(), 1);
-      EXPECT_EQ(boundaryCount(m), 1);
-    }
+  for (float cutAt : {0.40f, 0.45f, 0.47f, 0.53f, 0.55f})
+    for (bool flip : {false, true})
+      for (double matchTol : {edge, 2 * edge}) {
+        SCOPED_TRACE(testing::Message() << cutAt << " " << flip << " " << matchTol / edge);
+        CompactMesh m = splitInHalves(devil, float(matchTol / 3), flip, cutAt);
+        ASSERT_EQ(pinchedVertices(m), 0);
+        ASSERT_EQ(boundaryCount(m), 2);
+        ASSERT_TRUE(stitch(m, matchTol));
+        SurfaceReport const r = surfaceReport(m, false);
+        EXPECT_TRUE(r.oriented());
+        EXPECT_EQ(r.euler(), 1);
+        EXPECT_EQ(boundaryCount(m), 1);
+      }
 }
