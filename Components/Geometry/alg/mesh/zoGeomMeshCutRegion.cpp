@@ -4,7 +4,8 @@
 // chain closed back to loop 0, and loops left with fewer than two cut ends are cut to any loop.
 // Cost per cut: the solver's iterations times the edge count, plus O(boundary vertices^2) for the
 // nearest-loop search. Vertex, edge and face data live in arrays indexed by handle ids, and the
-// edge weights and the matrix, which every field shares, are built once per preprocess.
+// edge weights, the matrix and its preconditioner, which every field shares, are built once per
+// preprocess.
 // Departures: a walk that reaches no loop but its source fails the cut; finishOff fails where it
 // would have no loop to move to; preprocess resets every result of an earlier run; isolated
 // vertices stay out of the linear system.
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <deque>
 #include <limits>
+#include <memory>
 
 #include "Base/zo/zoReference.h"
 #include "Base/zoLinear/zoLinearFunctions.h"
@@ -119,31 +121,45 @@ public:
   }
 
   // The edge weights of every free vertex's row, in the order of its half-edges.
+  // The weight of h's edge, shared with its twin: each edge's cotangents are summed once.
+  double edgeWeight(TopoMeshEdge h) {
+    double& w = weights[h.id()];
+    if (std::isnan(w)) {
+      w = edgeCotangentWeight(h);
+      if (TopoMeshEdge const t = h.twin())
+        weights[t.id()] = w;
+    }
+    return w;
+  }
+
   void buildWeights() {
     rowStart.assign(1, 0);
     rowVertex.clear();
     rowWeight.clear();
+    weights.assign(cutEdges.size(), std::numeric_limits<double>::quiet_NaN());
     for (int f : freeIds) {
       TopoMeshEdgeVertexIterator ring(vertices[f], false);
       for (TopoMeshEdge h = ring.next(); h; h = ring.next()) {
         rowVertex.push_back(idOf(h.destination()));
-        rowWeight.push_back(edgeCotangentWeight(h));
+        rowWeight.push_back(edgeWeight(h));
       }
       rowStart.push_back(static_cast<int>(rowVertex.size()));
     }
-    // The matrix is the same for every field (only the right-hand side changes), so it is
-    // assembled once and copied into each field's solver.
+    // The matrix and its preconditioner are the same for every field (only the right-hand side
+    // changes), so one solver is set up here and restarted for each field.
     int const n = static_cast<int>(freeIds.size());
-    laplacian.setToZero(n);
+    solver.reset(new ConjugateGradient(n));
+    SparseMatrix& A = solver->A();
     for (int i = 0; i < n; ++i) {
       double diagonal = 0;
       for (int k = rowStart[i]; k < rowStart[i + 1]; ++k) {
         diagonal += rowWeight[k];
         if (rowVertex[k] >= 0 && freeNumbers[rowVertex[k]] >= 0)
-          laplacian.addToElement(i, freeNumbers[rowVertex[k]], -rowWeight[k]);
+          A.addToElement(i, freeNumbers[rowVertex[k]], -rowWeight[k]);
       }
-      laplacian.addToElement(i, i, diagonal);
+      A.addToElement(i, i, diagonal);
     }
+    solver->initDiagonalPreconditioner();
   }
 
   TopoMesh const* mesh;
@@ -158,7 +174,9 @@ public:
   zo::vector<int> freeNumbers; // by id, -1 for loop vertices
   zo::vector<int> rowStart, rowVertex;
   zo::vector<double> rowWeight;
-  SparseMatrix laplacian;
+  zo::vector<double> weights; // by half-edge creation id, NaN until computed
+  std::unique_ptr<ConjugateGradient> solver;
+  NVector rhs, start;
 };
 
 } // namespace
@@ -253,11 +271,13 @@ void CutRegion::setupScalarField(int source, zoUtil::BitField const& targets) {
 void CutRegion::doCG() {
   CutRegionImpl& d = D;
   int const n = static_cast<int>(d.freeIds.size());
-  if (n == 0 || d.rowStart.size() != d.freeIds.size() + 1)
+  if (n == 0 || d.rowStart.size() != d.freeIds.size() + 1 || !d.solver)
     return;
-  ConjugateGradient cg(n);
-  cg.A().copy(d.laplacian);
-  NVector b(n), x0(n);
+  ConjugateGradient& cg = *d.solver;
+  NVector& b = d.rhs;
+  NVector& x0 = d.start;
+  b.setToZero(n);
+  x0.setToZero(n);
   for (int i = 0; i < n; ++i) {
     x0[i] = 0.5;
     for (int k = d.rowStart[i]; k < d.rowStart[i + 1]; ++k) {
@@ -266,7 +286,6 @@ void CutRegion::doCG() {
         b[i] += d.rowWeight[k] * d.values[other];
     }
   }
-  cg.initDiagonalPreconditioner();
   cg.initialize(b, x0);
   for (int call = 0; call < kMaxSolveCalls; ++call)
     if (cg.iterate(kSolveTol, zoLinear::epsilonTol).isDone())
