@@ -174,35 +174,87 @@ TEST(MeshStitch, RefusalsLeaveTheMeshAsItWas) {
 
 namespace {
 
-// The mesh cut into halves by the plane x = lo + cutAt (hi - lo) of its box (a triangle goes by
-// its centroid), the upper half on vertices of its own, moved by shift along x; flipUpper
-// reverses that half.
-CompactMesh splitInHalves(CompactMesh const& in, float shift, bool flipUpper, float cutAt = 0.5f) {
-  float lo = in.getVertices()[0].x, hi = lo;
-  for (int i = 0; i < in.getNumVertices(); ++i) {
-    lo = std::min(lo, in.getVertices()[i].x);
-    hi = std::max(hi, in.getVertices()[i].x);
+// The x of the plane at cutAt of the mesh's box along x.
+float planeAt(CompactMesh const& m, float cutAt) {
+  float lo = m.getVertices()[0].x, hi = lo;
+  for (int i = 0; i < m.getNumVertices(); ++i) {
+    lo = std::min(lo, m.getVertices()[i].x);
+    hi = std::max(hi, m.getVertices()[i].x);
   }
-  float const mid = lo + cutAt * (hi - lo);
-  int const nv = in.getNumVertices();
+  return lo + cutAt * (hi - lo);
+}
+
+// Two halves in one mesh: the lower triangles on pts, the upper ones on a copy of pts moved by
+// shift along x, reversed with flipUpper. Points a half does not use are left loose.
+CompactMesh halvesMesh(std::vector<MeshVertex> const& pts, std::vector<int> const& lower,
+                       std::vector<int> const& upper, float shift, bool flipUpper) {
+  int const n = static_cast<int>(pts.size());
   std::vector<float> xyz;
-  for (int i = 0; i < 2 * nv; ++i) {
-    MeshVertex const& v = in.getVertices()[i % nv];
-    xyz.insert(xyz.end(), {v.x + (i < nv ? 0 : shift), v.y, v.z});
+  for (int i = 0; i < 2 * n; ++i)
+    xyz.insert(xyz.end(), {pts[i % n].x + (i < n ? 0 : shift), pts[i % n].y, pts[i % n].z});
+  std::vector<int> tris = lower;
+  for (std::size_t i = 0; i < upper.size(); i += 3) {
+    int const a = upper[i] + n, b = upper[i + 1] + n, c = upper[i + 2] + n;
+    if (flipUpper)
+      tris.insert(tris.end(), {b, a, c});
+    else
+      tris.insert(tris.end(), {a, b, c});
   }
-  std::vector<int> tris;
+  return meshFromCorners(xyz, tris);
+}
+
+// The mesh split into halves by the plane at cutAt of its box, each triangle going by its
+// centroid, so that the cut lines are jagged.
+CompactMesh splitInHalves(CompactMesh const& in, float shift, bool flipUpper, float cutAt = 0.5f) {
+  float const plane = planeAt(in, cutAt);
+  MeshVertex const* v = in.getVertices();
+  std::vector<int> lower, upper;
   for (int t = 0; t < in.getNumTriangles(); ++t) {
     MeshTriangle const& f = in.getTriangles()[t];
-    float const cx =
-        (in.getVertices()[f[0]].x + in.getVertices()[f[1]].x + in.getVertices()[f[2]].x) / 3;
-    if (cx < mid)
-      tris.insert(tris.end(), {f[0], f[1], f[2]});
-    else if (flipUpper)
-      tris.insert(tris.end(), {f[1] + nv, f[0] + nv, f[2] + nv});
-    else
-      tris.insert(tris.end(), {f[0] + nv, f[1] + nv, f[2] + nv});
+    float const cx = (v[f[0]].x + v[f[1]].x + v[f[2]].x) / 3;
+    std::vector<int>& half = cx < plane ? lower : upper;
+    half.insert(half.end(), {f[0], f[1], f[2]});
   }
-  return meshFromCorners(xyz, tris); // unused vertices of either half are left loose
+  return halvesMesh({v, v + in.getNumVertices()}, lower, upper, shift, flipUpper);
+}
+
+// The mesh cut by the plane at cutAt of its box, triangles across the plane split at the
+// crossings, so that each half ends on the plane's section (the upper half is x >= the plane).
+CompactMesh cutByPlane(CompactMesh const& in, float shift, bool flipUpper, float cutAt = 0.5f) {
+  float const plane = planeAt(in, cutAt);
+  std::vector<MeshVertex> pts(in.getVertices(), in.getVertices() + in.getNumVertices());
+  std::map<std::pair<int, int>, int> crossing;
+  auto cross = [&](int a, int b) {
+    auto const key = std::make_pair(std::min(a, b), std::max(a, b));
+    auto const it = crossing.find(key);
+    if (it != crossing.end())
+      return it->second;
+    MeshVertex const p = pts[key.first], q = pts[key.second];
+    float const t = (plane - p.x) / (q.x - p.x);
+    pts.push_back(MeshVertex(plane, p.y + t * (q.y - p.y), p.z + t * (q.z - p.z)));
+    return crossing[key] = static_cast<int>(pts.size()) - 1;
+  };
+  std::vector<int> lower, upper;
+  auto emit = [&](bool up, int a, int b, int c) {
+    std::vector<int>& half = up ? upper : lower;
+    half.insert(half.end(), {a, b, c});
+  };
+  for (int t = 0; t < in.getNumTriangles(); ++t) {
+    MeshTriangle const& f = in.getTriangles()[t];
+    bool const up[3] = {pts[f[0]].x >= plane, pts[f[1]].x >= plane, pts[f[2]].x >= plane};
+    if (up[0] == up[1] && up[1] == up[2]) {
+      emit(up[0], f[0], f[1], f[2]);
+      continue;
+    }
+    // a is the corner alone on its side; b and c follow it in the triangle's order.
+    int const k = up[0] != up[1] && up[0] != up[2] ? 0 : (up[1] != up[2] && up[1] != up[0] ? 1 : 2);
+    int const a = f[k], b = f[(k + 1) % 3], c = f[(k + 2) % 3];
+    int const p = cross(a, b), q = cross(a, c);
+    emit(up[k], a, p, q);
+    emit(!up[k], p, b, c);
+    emit(!up[k], p, c, q);
+  }
+  return halvesMesh(pts, lower, upper, shift, flipUpper);
 }
 
 double meanEdge(CompactMesh const& m) {
@@ -230,12 +282,7 @@ TEST(MeshStitch, BunnyHalvesComeBackClosed) {
     ASSERT_GE(boundaryCount(m), 2);
     // Triangles well away from the cut lie outside the band: all kept, and the caller's
     // selection of them stays (a re-winding must not leave its own selection behind).
-    float lo = m.getVertices()[0].x, hi = lo;
-    for (int i = 0; i < m.getNumVertices(); ++i) {
-      lo = std::min(lo, m.getVertices()[i].x);
-      hi = std::max(hi, m.getVertices()[i].x);
-    }
-    double const mid = 0.5 * (lo + hi);
+    double const mid = planeAt(m, 0.5f);
     auto farFromCut = [&](CompactMesh const& mesh, int t) {
       for (int c = 0; c < 3; ++c)
         if (std::abs(mesh.getVertices()[mesh.getTriangles()[t][c]].x - mid) < 10 * matchTol)
@@ -284,21 +331,29 @@ int pinchedVertices(CompactMesh const& m) {
 
 } // namespace
 
-// The disk split across its boundary by planes that pinch neither half (the middle plane does:
-// a vertex there has triangles of one half on both sides of the other's, a bowtie no stitch can
-// undo), so each half is a disk with one loop; stitched, the two loops make one again. The
-// centroid split leaves both cut lines jagged: where both bulge alike the zip folds faces of the
-// two halves onto each other, which the merge has to cut away (the cuts other than 0.45 did that).
+// The disk cut into halves by a plane (each half ends on the plane's section, one loop each);
+// stitched, the two loops make one again. Splits by triangle centroid leave both cut lines
+// jagged: where both bulge alike the zip folds faces of the two halves onto each other, which the
+// merge has to cut away. (The centroid split at the middle plane pinches a half, a bowtie no
+// stitch can undo; 0.40, 0.47 and 0.55 pinch neither.)
 TEST(MeshStitch, DiskHalvesComeBackADisk) {
   CompactMesh devil;
   if (!meshReadObj(devil, zoOS::Filename(zoTest::meshPath("mannequin-devil.obj").c_str())))
     GTEST_SKIP() << "mannequin-devil.obj not found";
   double const edge = meanEdge(devil);
-  for (float cutAt : {0.40f, 0.45f, 0.47f, 0.53f, 0.55f})
+  struct Split {
+    bool byPlane;
+    float cutAt;
+  };
+  for (Split split :
+       {Split{true, 0.5f}, Split{false, 0.40f}, Split{false, 0.47f}, Split{false, 0.55f}})
     for (bool flip : {false, true})
       for (double matchTol : {edge, 2 * edge}) {
-        SCOPED_TRACE(testing::Message() << cutAt << " " << flip << " " << matchTol / edge);
-        CompactMesh m = splitInHalves(devil, float(matchTol / 3), flip, cutAt);
+        SCOPED_TRACE(testing::Message() << (split.byPlane ? "plane " : "centroids ") << split.cutAt
+                                        << " flip " << flip << " matchTol " << matchTol / edge);
+        float const shift = float(matchTol / 3);
+        CompactMesh m = split.byPlane ? cutByPlane(devil, shift, flip, split.cutAt)
+                                      : splitInHalves(devil, shift, flip, split.cutAt);
         ASSERT_EQ(pinchedVertices(m), 0);
         ASSERT_EQ(boundaryCount(m), 2);
         ASSERT_TRUE(stitch(m, matchTol));
