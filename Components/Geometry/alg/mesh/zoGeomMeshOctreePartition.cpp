@@ -179,9 +179,8 @@ void partitionRange(Octree const& octree, MeshVertex const* vertices, int numVer
       for (int k = 7; k >= 0; --k) {
         if (!(meeting >> k & 1u))
           continue;
-        OctreeIterator child = node;
-        child.descend(k);
-        stack[top++] = child;
+        stack[top] = node;
+        stack[top++].descend(k);
       }
     }
   }

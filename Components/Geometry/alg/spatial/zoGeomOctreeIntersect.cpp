@@ -80,10 +80,9 @@ template <class Test> void advance(State& s, Test const& test) {
         childBox[(c >> k & 1) ? k : k + 3] = mid[k];
       if (!test(childBox))
         continue;
-      OctreeIterator child = node;
-      child.descend(c);
       assert(s.top < s.capacity);
-      s.stack[s.top++] = child;
+      s.stack[s.top] = node;
+      s.stack[s.top++].descend(c);
     }
     if (s.gaps && s.gaps->getNumGapItems(node.getNode()) > 0) {
       s.reported = node;
