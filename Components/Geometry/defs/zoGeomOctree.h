@@ -154,7 +154,12 @@ inline bool OctreeIterator::descend(int child) {
   if (!(n.childMask >> child & 1u))
     return false;
   m_node = n.firstChild + countChildBits(n.childMask & ((1u << child) - 1u));
-  m_box = Octree::childBox(m_box, child);
+  // childBox's values, narrowed in place: a copied box read back whole right after its floats
+  // were written stalls the walks.
+  for (int k = 0; k < 3; ++k) {
+    float const mid = Octree::splitValue(m_box[k], m_box[k + 3]);
+    m_box[(child >> k & 1) ? k : k + 3] = mid;
+  }
   return true;
 }
 

@@ -140,7 +140,12 @@ void meshComputeBoundary(CompactMesh const& mesh, MeshAdjTris const& adj,
                          MeshAdjVertices const& adjVertices, MeshBoundaries& out) {
   MeshView const view(mesh, adj, adjVertices);
   auto all = [](int) { return true; };
-  auto boundary = [&view](int u) { return view.isBoundaryVertex(u); };
+  // The steps ask this of every corner they meet, so each vertex is tested once up front.
+  BitVector onBoundary(view.numVerts);
+  for (int u = 0; u < view.numVerts; ++u)
+    if (view.isBoundaryVertex(u))
+      onBoundary.set(u);
+  auto boundary = [&onBoundary](int u) { return onBoundary.test(u); };
   collectLoops(
       view.numVerts, view.numVerts, [](int i) { return i; },
       [&](int v, int& next) { return view.step(v, next, all, boundary); }, out);

@@ -58,11 +58,12 @@ void MeshDeleteSelected::operator()() {
   zoOS::StopWatch watch;
   BitVector deleted(selVerts);
   MeshTriangle const* tris = mesh.getTriangles();
+  // Most corners are unselected vertices: the inline test spares them the call.
   for (int t = 0; t < numTris; ++t) {
     if (selTris.test(t))
       continue;
     for (int c = 0; c < 3; ++c)
-      if (tris[t][c] >= 0 && tris[t][c] < numVerts)
+      if (deleted.test(tris[t][c]))
         deleted.clear(tris[t][c]);
   }
   debugChannel().print("meshDeleteSelected:  vertices %d(%d)  triangles %d(%d)\n", selVerts.count(),

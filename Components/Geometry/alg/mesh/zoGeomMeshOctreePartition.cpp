@@ -108,22 +108,22 @@ inline bool meets(BoundingBox const& a, BoundingBox const& b) {
   return true;
 }
 
-// Moves node down while box lies strictly on one side of every split plane of it: no leaf
-// outside the child taken can touch box, so the leaves a box walk from the root would meet all
-// lie below. False when box lies in an absent child: it meets no leaf.
+// Moves node down while box meets one present child only: the walk from node would push that
+// child alone, so the leaves a box walk from the root would meet all lie below it. A box on a
+// split plane next to an absent half (flat input) goes on down. False when box meets no
+// present child: it meets no leaf.
 inline bool descendStrictly(BoundingBox const& box, OctreeIterator& node) {
   while (!node.isLeaf()) {
-    BoundingBox const& nb = node.getBox();
-    int child = 0;
-    for (int k = 0; k < 3; ++k) {
-      float const mid = Octree::splitValue(nb[k], nb[k + 3]);
-      if (box[k] > mid)
-        child |= 1 << k;
-      else if (!(box[k + 3] < mid))
-        return true;
-    }
-    if (!node.descend(child))
+    unsigned const meeting =
+        childBoxesMeeting(node.getBox(), box) & static_cast<unsigned>(node.getChildMask());
+    if (meeting == 0)
       return false;
+    if (meeting & (meeting - 1))
+      return true;
+    int child = 0;
+    while (!(meeting >> child & 1u))
+      ++child;
+    node.descend(child);
   }
   return true;
 }
@@ -177,9 +177,10 @@ void partitionRange(Octree const& octree, MeshVertex const* vertices, int numVer
       unsigned const meeting =
           childBoxesMeeting(node.getBox(), box) & static_cast<unsigned>(node.getChildMask());
       for (int k = 7; k >= 0; --k) {
-        OctreeIterator child = node;
-        if ((meeting >> k & 1u) && child.descend(k))
-          stack[top++] = child;
+        if (!(meeting >> k & 1u))
+          continue;
+        stack[top] = node;
+        stack[top++].descend(k);
       }
     }
   }

@@ -1,8 +1,9 @@
 // Selection propagation: triangle and vertex bit vectors converted into each other, grown
 // through the vertex-to-triangle adjacency (one ring, or a flood fill to whole vertex-connected
-// pieces with an explicit stack of at most T entries), inverted, seeded from surface points, and
-// a screen-space lasso over the projected vertices. Every operation is linear in V + T (the
-// lasso in V times the polygon's size) with at most one allocation.
+// pieces with an explicit stack of at most T entries, each vertex's row read once), inverted,
+// seeded from surface points, and a screen-space lasso over the projected vertices. Every
+// operation is linear in V + T (the lasso in V times the polygon's size) with at most two
+// allocations.
 // The lasso departs from a plain projection in one way: a vertex with w <= 0 lies at or behind
 // the eye, where the division mirrors or loses it, so it is never selected.
 #include "Geometry/alg/mesh/zoGeomMeshSelect.h"
@@ -136,18 +137,27 @@ void MeshSelect::selectTrianglesRecursive(bool oneRing) {
   BitVector& tris = *m_selectedTriangles;
   resizeTriangles();
   int const numTriangles = m_mesh->getNumTriangles();
+  int const numVertices = m_mesh->getNumVertices();
   int const* t = m_mesh->getTrianglesRaw();
   // A triangle is pushed only when its bit goes from clear to set, so T entries suffice.
   zo::vector<int> stack;
   stack.reserve(static_cast<std::size_t>(numTriangles));
   for (int i = tris.nextSet(0); i >= 0; i = tris.nextSet(i + 1))
     stack.push_back(i);
+  // A vertex's row selects the same triangles whichever of them reaches it, so it is read once.
+  BitVector rowRead(numVertices);
   while (!stack.empty()) {
     int const tri = stack.back();
     stack.pop_back();
     for (int k = 0; k < 3; ++k) {
+      int const v = t[3 * tri + k];
+      if (v >= 0 && v < numVertices) {
+        if (rowRead.test(v))
+          continue;
+        rowRead.set(v);
+      }
       int const* row = nullptr;
-      int const n = m_adjTris->getRow(t[3 * tri + k], row);
+      int const n = m_adjTris->getRow(v, row);
       for (int j = 0; j < n; ++j) {
         int const other = row[j];
         if (other < 0 || other >= numTriangles || tris.test(other))

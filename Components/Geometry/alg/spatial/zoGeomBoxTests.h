@@ -56,10 +56,13 @@ inline unsigned childBoxesMeeting(BoundingBox const& node, BoundingBox const& b)
     if (mid <= hi && mid <= b[k + 3] && b[k] <= hi)
       upper |= 1u << k;
   }
-  unsigned mask = 0;
-  for (unsigned c = 0; c < 8; ++c)
-    if ((((c & upper) | (~c & lower)) & 7u) == 7u)
-      mask |= 1u << c;
+  // Child c passes when, on every axis k, the half that bit k of c names passes: the children
+  // with bit k clear are 0x55, 0x33, 0x0f for k = 0, 1, 2, those with it set the complement.
+  unsigned mask = 0xffu;
+  for (int k = 0; k < 3; ++k) {
+    unsigned const low = k == 0 ? 0x55u : k == 1 ? 0x33u : 0x0fu;
+    mask &= (lower >> k & 1u ? low : 0u) | (upper >> k & 1u ? ~low & 0xffu : 0u);
+  }
   return mask;
 }
 

@@ -65,12 +65,24 @@ template <class Test> void advance(State& s, Test const& test) {
     if (node.isLeaf())
       return;
     --s.top;
+    // Absent children are skipped on the mask and a child's iterator is made only once its box
+    // passed: the box is the one descend gives, from the same split values.
+    unsigned const mask = static_cast<unsigned>(node.getChildMask());
+    BoundingBox const& box = node.getBox();
+    float const mid[3] = {Octree::splitValue(box[0], box[3]), Octree::splitValue(box[1], box[4]),
+                          Octree::splitValue(box[2], box[5])};
     for (int i = 7; i >= 0; --i) {
-      OctreeIterator child = node;
-      if (child.descend(s.order[i]) && test(child.getBox())) {
-        assert(s.top < s.capacity);
-        s.stack[s.top++] = child;
-      }
+      int const c = s.order[i];
+      if (!(mask >> c & 1u))
+        continue;
+      BoundingBox childBox = box;
+      for (int k = 0; k < 3; ++k)
+        childBox[(c >> k & 1) ? k : k + 3] = mid[k];
+      if (!test(childBox))
+        continue;
+      assert(s.top < s.capacity);
+      s.stack[s.top] = node;
+      s.stack[s.top++].descend(c);
     }
     if (s.gaps && s.gaps->getNumGapItems(node.getNode()) > 0) {
       s.reported = node;

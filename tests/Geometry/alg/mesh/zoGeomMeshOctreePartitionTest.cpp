@@ -186,20 +186,45 @@ TEST_F(OctreePartition, TrianglesOfRealMeshes) {
   }
 }
 
+// The edges of a flat grid as segments: every segment lies in the octree's degenerate z range
+// and many on x or y split planes, so the descent meets split planes with one side absent.
+CompactMesh flatGridEdges(int n) {
+  CompactMesh m;
+  zoGeomTest::buildGrid(n, m);
+  m.resizeLineArray(2 * n * (n + 1));
+  int k = 0;
+  for (int j = 0; j <= n; ++j)
+    for (int i = 0; i < n; ++i) {
+      m.getLines()[k++].set(j * (n + 1) + i, j * (n + 1) + i + 1);
+      m.getLines()[k++].set(i * (n + 1) + j, (i + 1) * (n + 1) + j);
+    }
+  return m;
+}
+
 TEST_F(OctreePartition, SegmentsInExactlyTheLeavesTheyMeet) {
-  for (int leafSize : {2, 16}) {
-    CompactMesh const mesh = soup(1000, 800, 7 + leafSize);
-    Octree const octree = octreeOf(mesh, leafSize);
-    float const* v = mesh.getVerticesRaw();
-    int const* l = mesh.getLinesRaw();
-    Sets const want = bruteForce(octree, mesh.getNumLines(), [&](BoundingBox const& b, int i) {
+  struct Case {
+    char const* name;
+    CompactMesh mesh;
+    int leafSize;
+  };
+  Case const cases[] = {{"soup", soup(1000, 800, 9), 2},
+                        {"soup", soup(1000, 800, 23), 16},
+                        {"flat grid edges", flatGridEdges(24), 1},
+                        {"flat grid edges", flatGridEdges(24), 5}};
+  for (Case const& c : cases) {
+    Octree const octree = octreeOf(c.mesh, c.leafSize);
+    ASSERT_GT(octree.getNumVoxels(), 1) << c.name;
+    float const* v = c.mesh.getVerticesRaw();
+    int const* l = c.mesh.getLinesRaw();
+    Sets const want = bruteForce(octree, c.mesh.getNumLines(), [&](BoundingBox const& b, int i) {
       return zoGeom::intersects(b, v + 3 * l[2 * i], v + 3 * l[2 * i + 1]);
     });
     for (int threads : {1, 0}) {
       ASSERT_TRUE(ThreadPool::setSharedThreadCount(threads));
       zoGeom::OctreeLines table;
-      zoGeom::meshOctreeLines(mesh, octree, table);
-      EXPECT_EQ(setsOf(table), want) << "leaf size " << leafSize << ", threads " << threads;
+      zoGeom::meshOctreeLines(c.mesh, octree, table);
+      EXPECT_EQ(setsOf(table), want)
+          << c.name << ", leaf size " << c.leafSize << ", threads " << threads;
     }
   }
 }
