@@ -41,14 +41,6 @@ struct Scene {
   }
 };
 
-Scene const& scene(int which) {
-  static Scene bunny(zoBench::readBunnyMesh());
-  if (which == 0)
-    return bunny;
-  static Scene fine(zoBench::readSubdividedBunny());
-  return fine;
-}
-
 void meshesAndGaps(benchmark::internal::Benchmark* b) {
   b->ArgNames({"subdivided", "gaps"});
   for (int mesh : {0, 1})
@@ -58,7 +50,7 @@ void meshesAndGaps(benchmark::internal::Benchmark* b) {
 }
 
 void BM_GapBuild(benchmark::State& state) {
-  Scene const& s = scene(static_cast<int>(state.range(0)));
+  Scene const& s = zoBench::bunnyScene<Scene>(static_cast<int>(state.range(0)));
   if (!s.mesh) {
     state.SkipWithError("mesh not found");
     return;
@@ -87,7 +79,7 @@ BENCHMARK(BM_GapBuild)->Apply(zoBench::subdividedAndThreads);
 // The rows and gap lists together, as computeOctreeTris builds them: the reference for the
 // share the gap lists add to a table's build.
 void BM_TableBuild(benchmark::State& state) {
-  Scene const& s = scene(static_cast<int>(state.range(0)));
+  Scene const& s = zoBench::bunnyScene<Scene>(static_cast<int>(state.range(0)));
   if (!s.mesh) {
     state.SkipWithError("mesh not found");
     return;
@@ -124,7 +116,7 @@ void walkAll(benchmark::State& state, Scene const& s, It& it, std::vector<Query>
 
 // Boxes of about 1/500 of the diagonal around random vertices, as in the octree walk benchmark.
 void BM_BoxWalk(benchmark::State& state) {
-  Scene const& s = scene(static_cast<int>(state.range(0)));
+  Scene const& s = zoBench::bunnyScene<Scene>(static_cast<int>(state.range(0)));
   if (!s.mesh) {
     state.SkipWithError("mesh not found");
     return;
@@ -144,7 +136,7 @@ BENCHMARK(BM_BoxWalk)->Apply(meshesAndGaps);
 
 // Rays from random points of the box in random directions, through the whole octree.
 void BM_RayWalk(benchmark::State& state) {
-  Scene const& s = scene(static_cast<int>(state.range(0)));
+  Scene const& s = zoBench::bunnyScene<Scene>(static_cast<int>(state.range(0)));
   if (!s.mesh) {
     state.SkipWithError("mesh not found");
     return;

@@ -98,14 +98,6 @@ struct Scene {
   }
 };
 
-Scene const& scene(int which) {
-  static Scene bunny(zoBench::readBunnyMesh());
-  if (which == 0)
-    return bunny;
-  static Scene fine(zoBench::readSubdividedBunny());
-  return fine;
-}
-
 int const kGrain = 256;
 
 // Casts every ray of the scene's list per iteration, in items of `per` rays: make() builds a
@@ -113,7 +105,7 @@ int const kGrain = 256;
 template <class Make, class CastItem>
 void castAll(benchmark::State& state, std::vector<Cast> const Scene::*which, int per, Make make,
              CastItem cast) {
-  Scene const& s = scene(static_cast<int>(state.range(0)));
+  Scene const& s = zoBench::bunnyScene<Scene>(static_cast<int>(state.range(0)));
   if (!s.mesh) {
     state.SkipWithError("mesh not found");
     return;

@@ -110,6 +110,15 @@ inline std::unique_ptr<zoGeom::CompactMesh> readSubdividedBunny() {
   return m;
 }
 
+// A scene built once from the bunny (which 0) or the twice-subdivided bunny (otherwise).
+template <class Scene> Scene const& bunnyScene(int which) {
+  static Scene bunny(readBunnyMesh());
+  if (which == 0)
+    return bunny;
+  static Scene fine(readSubdividedBunny());
+  return fine;
+}
+
 // Sets the shared pool to count threads (0: one per hardware thread) and reports what it runs.
 inline void setThreads(benchmark::State& state, int count) {
   zoUtil::ThreadPool::setSharedThreadCount(count);

@@ -120,7 +120,6 @@ public:
     return false;
   }
 
-  // The edge weights of every free vertex's row, in the order of its half-edges.
   // The weight of h's edge, shared with its twin: each edge's cotangents are summed once.
   double edgeWeight(TopoMeshEdge h) {
     double& w = weights[h.id()];
@@ -132,6 +131,7 @@ public:
     return w;
   }
 
+  // The edge weights of every free vertex's row, in the order of its half-edges.
   void buildWeights() {
     rowStart.assign(1, 0);
     rowVertex.clear();

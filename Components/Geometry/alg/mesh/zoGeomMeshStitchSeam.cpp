@@ -88,15 +88,13 @@ public:
   void zip(TopoMeshVertex a0, TopoMeshVertex a1, TopoMeshVertex b0, TopoMeshVertex b1, double tol);
   void merge(TopoMeshVertex a0, TopoMeshVertex a1, TopoMeshVertex b0, TopoMeshVertex b1);
   bool doubledEdge(TopoMeshVertex x, TopoMeshEdge& e1, TopoMeshEdge& e2);
-  bool closePocket(TopoMeshVertex x);
+  void closePocket(TopoMeshVertex x);
 
   TopoMesh* mesh;
   MeshStitchSeam* owner;
   bool preservedA = true;
-  // Scratch of the pocket search, kept between merges.
+  // The doubled-edge check's scratch, kept between merges.
   zo::vector<std::pair<std::uint32_t, TopoMeshEdge>> neighbours;
-  zo::map<std::uint32_t, int> side;
-  zo::vector<TopoMeshVertex> doomed;
 };
 
 void MeshStitchSeamImpl::zip(TopoMeshVertex a0, TopoMeshVertex a1, TopoMeshVertex b0,
@@ -254,32 +252,31 @@ bool MeshStitchSeamImpl::doubledEdge(TopoMeshVertex x, TopoMeshEdge& e1, TopoMes
 // edges x-y and, between them, faces of both sides folded onto each other. The smaller side of
 // the two edges is that pocket: it is cut away and the two edges become one. Nothing changes
 // when the two edges do not cut the surface in two or their outer sides run the same way.
-bool MeshStitchSeamImpl::closePocket(TopoMeshVertex x) {
+void MeshStitchSeamImpl::closePocket(TopoMeshVertex x) {
   TopoMeshEdge c1, c2;
   if (!x || x.isDeleted() || !doubledEdge(x, c1, c2) || !c1.twin() || !c2.twin())
-    return false;
+    return;
   auto onChord = [&](TopoMeshEdge h) { return sameEdge(h, c1) || sameEdge(h, c2); };
   // Both sides of c1 are flooded in turn, a face at a time, without crossing the two edges; the
-  // first to close is the pocket, so the cost stays that of the pocket.
-  side.clear();
-  zo::vector<TopoMeshFace> todo[2] = {{c1.face()}, {c1.twin().face()}};
+  // first to close is the pocket, so the cost stays that of the pocket. reached[k] lists side k's
+  // faces in the order found, the first done[k] of them already crossed from.
+  zo::map<std::uint32_t, int> side;
   zo::vector<TopoMeshFace> reached[2] = {{c1.face()}, {c1.twin().face()}};
+  std::size_t done[2] = {0, 0};
   side[c1.face().id()] = 0;
   if (!side.emplace(c1.twin().face().id(), 1).second)
-    return false;
+    return;
   bool open[2] = {true, true};
   int pocketSide = -1;
   while (pocketSide < 0 && (open[0] || open[1])) {
     for (int k = 0; k < 2 && pocketSide < 0; ++k) {
       if (!open[k])
         continue;
-      if (todo[k].empty()) {
+      if (done[k] == reached[k].size()) {
         pocketSide = k;
         break;
       }
-      TopoMeshFace const f = todo[k].back();
-      todo[k].pop_back();
-      TopoMeshEdge const first = f.firstEdge();
+      TopoMeshEdge const first = reached[k][done[k]++].firstEdge();
       TopoMeshEdge h = first;
       do {
         TopoMeshEdge const t = h.twin();
@@ -289,18 +286,17 @@ bool MeshStitchSeamImpl::closePocket(TopoMeshVertex x) {
             break;
           }
           auto const seen = side.emplace(t.face().id(), k);
-          if (seen.second) {
-            todo[k].push_back(t.face());
+          if (seen.second)
             reached[k].push_back(t.face());
-          } else if (seen.first->second != k)
-            return false; // the two edges do not separate
+          else if (seen.first->second != k)
+            return; // the two edges do not separate
         }
         h = h.next();
       } while (h != first);
     }
   }
   if (pocketSide < 0)
-    return false;
+    return;
   auto inPocket = [&](TopoMeshEdge h) {
     auto const f = side.find(h.face().id());
     return f != side.end() && f->second == pocketSide;
@@ -310,9 +306,10 @@ bool MeshStitchSeamImpl::closePocket(TopoMeshVertex x) {
   TopoMeshEdge const o2 = inPocket(c2) ? c2.twin() : c2;
   if (inPocket(o1) || inPocket(o2) || o1.origin() != o2.destination() ||
       o1.destination() != o2.origin())
-    return false;
+    return;
   zo::vector<TopoMeshFace> const& pocket = reached[pocketSide];
-  doomed.clear();
+  // The corners left without a face once the pocket goes.
+  zo::vector<TopoMeshVertex> doomed;
   for (TopoMeshFace face : pocket) {
     TopoMeshEdge const first = face.firstEdge();
     TopoMeshEdge h = first;
@@ -334,7 +331,6 @@ bool MeshStitchSeamImpl::closePocket(TopoMeshVertex x) {
   mesh->setTwins(o1, o2);
   for (TopoMeshVertex v : doomed)
     mesh->deleteVertex(v);
-  return true;
 }
 
 } // namespace
